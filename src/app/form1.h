@@ -562,6 +562,9 @@ public:
     void RefitPages();
     bool LayOutPages(bool quiet, bool keepView);
     bool layingOutPages_ = false;
+    // While a song is put into the controls (New, Open), the parts' score switches store their
+    // values and leave the page setup to the command, which runs it once at its end.
+    bool applyingSong_ = false;
     void PaintPageBackgrounds();
     typeset::PageSetupInput PanelValues() const;
     typeset::FontSpec SampleFont(int index) const;
