@@ -226,23 +226,6 @@ int ScriptedDialogs::MsgBox(const QString& prompt, int flags, const QString& tit
     return defaultMsgBoxAnswer != 0 ? defaultMsgBoxAnswer : MsgBoxAnswers(flags).front();
 }
 
-QString ScriptedDialogs::InputBox(const QString& prompt, const QString& title, const QString& defaultText) {
-    return InputBoxOrCancel(prompt, title, defaultText).value_or(QString());
-}
-
-std::optional<QString> ScriptedDialogs::InputBoxOrCancel(const QString& prompt, const QString& title,
-                                                         const QString& defaultText) {
-    Call c = makeCall(QStringLiteral("InputBox"), prompt, title);
-    c.defaultText = defaultText;
-    calls.push_back(c);
-    if (!inputAnswers.empty()) {
-        std::optional<QString> a = inputAnswers.front();
-        inputAnswers.pop_front();
-        return a;
-    }
-    return defaultInputAnswer ? *defaultInputAnswer : defaultText;
-}
-
 namespace {
 template <class T>
 std::optional<T> takeAnswer(std::deque<std::optional<T>>& q) {
@@ -254,6 +237,19 @@ std::optional<T> takeAnswer(std::deque<std::optional<T>>& q) {
     return a;
 }
 }  // namespace
+
+QString ScriptedDialogs::InputBox(const QString& prompt, const QString& title, const QString& defaultText) {
+    return InputBoxOrCancel(prompt, title, defaultText).value_or(QString());
+}
+
+std::optional<QString> ScriptedDialogs::InputBoxOrCancel(const QString& prompt, const QString& title,
+                                                         const QString& defaultText) {
+    Call c = makeCall(QStringLiteral("InputBox"), prompt, title);
+    c.defaultText = defaultText;
+    calls.push_back(c);
+    if (!inputAnswers.empty()) return takeAnswer(inputAnswers);
+    return defaultInputAnswer ? *defaultInputAnswer : defaultText;
+}
 
 std::optional<QString> ScriptedDialogs::ShowOpen(const FileRequest& r) {
     Call c = makeCall(QStringLiteral("Open"), r.fileName, r.title);

@@ -537,9 +537,10 @@ struct PageSurface::DrawCache {
 
 const FontEntry& PageSurface::fontEntry() const {
     const FontEntry* e = entry_;
-    if (e && e->size == fontSize_ && e->bold == fontBold_ && e->italic == fontItalic_ && e->name == fontName_)
-        return *e;
-    entry_ = &DrawCache::here().find(fontName_, fontSize_, fontBold_, fontItalic_);
+    if (e && entrySerial_ == fontSerial_) return *e;
+    if (!e || e->size != fontSize_ || e->bold != fontBold_ || e->italic != fontItalic_ || e->name != fontName_)
+        entry_ = &DrawCache::here().find(fontName_, fontSize_, fontBold_, fontItalic_);
+    entrySerial_ = fontSerial_;
     return *entry_;
 }
 
@@ -591,6 +592,22 @@ struct PageSurface::Held {
         textIds.insert(text, id);
         return id;
     }
+    // The texts of one caller's key space by their keys (kNone: not given yet).
+    static constexpr uint32_t kNone = ~0u;
+    uint64_t keySpace = 0;
+    std::vector<uint32_t> keyed;
+    uint32_t keyedId(const QString& text, uint64_t space, uint32_t key) {
+        if (space != keySpace) keyed.clear(), keySpace = space;
+        if (key >= keyed.size()) keyed.resize(size_t(key) + 1, kNone);
+        uint32_t& id = keyed[key];
+        if (id == kNone) id = textId(text);
+        return id;
+    }
+    void forgetTexts() {
+        texts.clear();
+        textIds.clear();
+        keyed.clear();
+    }
     void end() {
         active = false;
         ops.clear();
@@ -613,10 +630,7 @@ void PageSurface::BeginBatch() {
         held_ = std::make_unique<Held>();
         held_->ops.reserve(1024);
     }
-    if (held_->texts.size() > 16384) {
-        held_->texts.clear();
-        held_->textIds.clear();
-    }
+    if (held_->texts.size() > 16384) held_->forgetTexts();
     held_->active = true;
 }
 
@@ -643,6 +657,32 @@ void PageSurface::drawText(double x, double y, const QString& text) {
     drawTextNow(p, font(), ToQColor(foreColor_), x, y, text);
     p.end();
     notify();
+}
+
+void PageSurface::PutText(double x, double y, int font, const QString& text, uint64_t keySpace, uint32_t key) {
+    if (text.isEmpty()) return;
+    if (holding()) {
+        Op op;
+        op.a = whole(x), op.b = whole(y), op.c = font;
+        op.arg = held_->keyedId(text, keySpace, key);
+        op.colourKind = Op::pack(Op::Text, foreColor_);
+        held_->ops.push_back(op);
+        return;
+    }
+    make();
+    QPainter p(&image_);
+    drawTextNow(p, DrawCache::here().of(font).font, ToQColor(foreColor_), x, y, text);
+    p.end();
+    notify();
+}
+
+int PageSurface::FontId(const QString& name, double size, bool bold, bool italic) {
+    return DrawCache::here().find(name, size, bold, italic).id;
+}
+
+uint64_t PageSurface::NewTextKeySpace() {
+    static std::atomic<uint64_t> spaces{0};
+    return ++spaces;
 }
 
 void PageSurface::drawLine(double x1, double y1, double x2, double y2, Colour colour) {

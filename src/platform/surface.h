@@ -57,10 +57,24 @@ public:
     double FontSize() const { return fontSize_; }
     bool FontBold() const { return fontBold_; }
     bool FontItalic() const { return fontItalic_; }
-    void SetFontName(const QString& name) { fontName_ = name; }
-    void SetFontSize(double points) { fontSize_ = points > 0 ? points : fontSize_; }
-    void SetFontBold(bool b) { fontBold_ = b; }
-    void SetFontItalic(bool b) { fontItalic_ = b; }
+    // (A name set again from the same text keeps the font as it is.)
+    void SetFontName(const QString& name) {
+        if (name.constData() == fontName_.constData() && name.size() == fontName_.size()) return;
+        fontName_ = name;
+        ++fontSerial_;
+    }
+    void SetFontSize(double points) {
+        if (points > 0 && points != fontSize_) fontSize_ = points, ++fontSerial_;
+    }
+    void SetFontBold(bool b) {
+        if (b != fontBold_) fontBold_ = b, ++fontSerial_;
+    }
+    void SetFontItalic(bool b) {
+        if (b != fontItalic_) fontItalic_ = b, ++fontSerial_;
+    }
+    // Changes whenever a font setting may have changed: what was looked up for the font holds
+    // while it stays.
+    uint32_t FontSerial() const { return fontSerial_; }
 
     Colour ForeColor() const { return foreColor_; }
     void SetForeColor(Colour c) { foreColor_ = c; }
@@ -107,6 +121,7 @@ protected:
     QString fontName_ = QStringLiteral("宋体");
     double fontSize_ = 9;
     bool fontBold_ = false, fontItalic_ = false;
+    uint32_t fontSerial_ = 0;
     Colour foreColor_ = 0;
     Colour backColor_ = 0xFFFFFF;
 };
@@ -154,6 +169,16 @@ public:
     // Called after every change of the image (the widget showing it repaints).
     std::function<void()> changed;
 
+    // Texts placed by a layout that measured and placed them already: the text with its box's
+    // top-left corner at (x, y), in font `font` (a FontId) and the pen colour, as Print there would
+    // draw it, the print position and font left as they are. The caller names each of its texts
+    // by a key within a key space of its own (NewTextKeySpace), so that a text given again is known
+    // without looking at its characters.
+    void PutText(double x, double y, int font, const QString& text, uint64_t keySpace, uint32_t key);
+    // The number of a font setting, for PutText.
+    static int FontId(const QString& name, double size, bool bold, bool italic);
+    static uint64_t NewTextKeySpace();
+
     // Batched drawing: from BeginBatch on, texts, lines, clears and pictures are held (the print
     // position and the measures still follow every call) and drawn in their order by EndBatches,
     // which draws the held batches of several surfaces at once on the drawing workers. The images
@@ -200,6 +225,7 @@ private:
     QSize pictureSize_;
     Colour pictureBack_ = 0xFFFFFF;
     mutable const FontEntry* entry_ = nullptr;
+    mutable uint32_t entrySerial_ = 0;  // the font serial entry_ was looked up at
 };
 
 // Draws out the held batches of page surfaces on worker threads as they are handed over, while

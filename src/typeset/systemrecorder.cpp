@@ -1,6 +1,7 @@
 #include "typeset/systemrecorder.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "platform/vbtext.h"
 
@@ -53,10 +54,12 @@ void SystemRecorder::BeginSystem(int rows, double top) {
 int SystemRecorder::row() const { return std::clamp<int>(row_, 0, int(systems_.back().Ink.Rows.size()) - 1); }
 
 size_t SystemRecorder::currentFont() const {
+    if (fontSerial_ == FontSerial() && font_ < fonts_.size()) return font_;
     const auto same = [&](const FontSpec& f) {
         return f.Size == fontSize_ && f.Bold == fontBold_ && f.Italic == fontItalic_ &&
                (f.Name.constData() == fontName_.constData() || f.Name == fontName_);
     };
+    fontSerial_ = FontSerial();
     if (font_ < fonts_.size() && same(fonts_[font_].Font)) return font_;
     font_ = 0;
     while (font_ < fonts_.size() && !same(fonts_[font_].Font)) ++font_;
@@ -73,7 +76,15 @@ SystemRecorder::Measure& SystemRecorder::measureOf(size_t font, const QString& t
     const size_t k = it != f.Index.constEnd() ? *it : f.Texts.size();
     if (k == f.Texts.size()) {
         f.Index.insert(text, k);
-        f.Texts.push_back({TextInk(f.Font, text), -1});
+        Measure& m = f.Texts.emplace_back();
+        m.Text = text;
+        m.Ink = TextInk(f.Font, text);
+        m.Key = keys_++;
+        const QRectF& ink = m.Ink;
+        const auto whole = [](double v) { return v == std::floor(v) && std::fabs(v) < 1e9; };
+        m.Whole = ink.width() > 0 && ink.height() > 0 && whole(ink.left()) && whole(ink.top()) && whole(ink.right()) &&
+                  whole(ink.bottom());
+        if (m.Whole) m.Left = int(ink.left()), m.Top = int(ink.top()), m.Right = int(ink.right()), m.Bottom = int(ink.bottom());
     }
     seen = {text, font, &f.Texts[k]};
     return f.Texts[k];
@@ -85,12 +96,17 @@ void SystemRecorder::drawText(double x, double y, const QString& text) {
     // A text printed was measured just before, in the same font.
     const bool measured = printing_.Found && printing_.Data == text.constData() && printing_.Size == text.size();
     const size_t font = measured ? printing_.Font : currentFont();
-    // The ink lands where the page draws the text: its box's corner on whole pixels.
-    const QRectF& ink = (measured ? *printing_.Found : measureOf(font, text)).Ink;
+    const Measure& m = measured ? *printing_.Found : measureOf(font, text);
     printing_.Found = nullptr;
     const int w = row();
-    if (!ink.isNull()) s.Ink.Rows[size_t(w)].AddRect(ink.translated(vb::Round(x), vb::Round(y) - s.Top));
-    if (drawn_) s.Calls.push_back({true, keepLine_, w, int(font), x, y, 0, 0, text, 0});
+    // The ink lands where the page draws the text: its box's corner on whole pixels.
+    const double left = vb::Round(x), top = vb::Round(y) - s.Top;
+    Skyline& sky = s.Ink.Rows[size_t(w)];
+    if (m.Whole && top == std::floor(top))
+        sky.AddBox(m.Left + int(left), m.Top + int(top), m.Right + int(left), m.Bottom + int(top));
+    else if (!m.Ink.isNull())
+        sky.AddRect(m.Ink.translated(left, top));
+    if (drawn_) s.Calls.push_back({true, keepLine_, w, int(font), &m, x, y, 0, 0, 0});
 }
 
 void SystemRecorder::drawLine(double x1, double y1, double x2, double y2, vb::Colour colour) {
@@ -98,16 +114,27 @@ void SystemRecorder::drawLine(double x1, double y1, double x2, double y2, vb::Co
     System& s = systems_.back();
     const int w = row();
     s.Ink.Rows[size_t(w)].AddLine(vb::Round(x1), vb::Round(y1) - s.Top, vb::Round(x2), vb::Round(y2) - s.Top);
-    if (drawn_) s.Calls.push_back({false, false, w, 0, x1, y1, x2, y2, QString(), colour});
+    if (drawn_) s.Calls.push_back({false, false, w, 0, nullptr, x1, y1, x2, y2, colour});
 }
 
 void SystemRecorder::DrawOut(int held, vb::Surface& target, const std::vector<double>& rowShift) const {
     const System& s = systems_[size_t(held)];
+    vb::PageSurface* page = dynamic_cast<vb::PageSurface*>(&target);
     int font = -1;
+    const Call* last = nullptr;  // the last text: the page's font follows it
+    bool lineLast = false;       // a line was drawn after it: the print position stands at the line's end
     for (const Call& c : s.Calls) {
         const double dy = rowShift[size_t(c.Row)];
         if (!c.Text) {
             target.Line(c.X, c.Y + dy, c.X2, c.Y2 + dy, c.Colour);
+            lineLast = true;
+            continue;
+        }
+        if (page) {
+            FontMeasures& f = fonts_[size_t(c.Font)];
+            if (f.PageFont < 0) f.PageFont = vb::PageSurface::FontId(f.Font.Name, f.Font.Size, f.Font.Bold, f.Font.Italic);
+            page->PutText(c.X, c.Y + dy, f.PageFont, c.Printed->Text, keySpace_, c.Printed->Key);
+            last = &c, lineLast = false;
             continue;
         }
         if (c.Font != font) {
@@ -120,7 +147,23 @@ void SystemRecorder::DrawOut(int held, vb::Surface& target, const std::vector<do
         }
         target.SetCurrentX(c.X);
         target.SetCurrentY(c.Y + dy);
-        target.Print(c.String, c.KeepLine);
+        target.Print(c.Printed->Text, c.KeepLine);
+    }
+    if (!page || !last) return;
+    // The page stands as printing the texts one by one would have left it.
+    const FontMeasures& f = fonts_[size_t(last->Font)];
+    target.SetFontName(f.Font.Name);
+    target.SetFontSize(f.Font.Size);
+    target.SetFontBold(f.Font.Bold);
+    target.SetFontItalic(f.Font.Italic);
+    if (lineLast) return;
+    const double y = last->Y + rowShift[size_t(last->Row)];
+    if (last->KeepLine) {
+        target.SetCurrentX(last->X + target.TextWidth(last->Printed->Text));
+        target.SetCurrentY(y);
+    } else {
+        target.SetCurrentX(0);
+        target.SetCurrentY(y + target.TextHeight(last->Printed->Text));
     }
 }
 

@@ -39,7 +39,9 @@ public:
     // Systems held, oldest first.
     int Held() const { return int(systems_.size()); }
     const SystemInk& Ink(int held) const { return systems_[size_t(held)].Ink; }
-    // Draws held system `held` onto `target`, row w moved down by rowShift[w].
+    // Draws held system `held` onto `target`, row w moved down by rowShift[w]. A page picture
+    // takes the placed texts and lines as they are, measured and laid out already; another surface
+    // gets them printed one by one.
     void DrawOut(int held, vb::Surface& target, const std::vector<double>& rowShift) const;
     // Forgets the oldest `count` systems.
     void Drop(int count);
@@ -56,13 +58,14 @@ protected:
     void drawPicture(const QImage&, const QRectF&, const QRectF&) override {}
 
 private:
+    struct Measure;
     struct Call {
         bool Text = true;
         bool KeepLine = true;
         int Row = 0;
-        int Font = 0;  // index into the fonts seen
+        int Font = 0;                       // index into the fonts seen
+        const Measure* Printed = nullptr;   // the text, with its measures in that font
         double X = 0, Y = 0, X2 = 0, Y2 = 0;
-        QString String;
         vb::Colour Colour = 0;
     };
     struct System {
@@ -76,8 +79,13 @@ private:
     // in it, kept per font for the run.
     size_t currentFont() const;
     struct Measure {
+        QString Text;
         QRectF Ink;
         double Width = -1;  // not asked yet
+        // The ink's pixel box, when the ink lies on whole pixels (as a measured text's does).
+        bool Whole = false;
+        int Left = 0, Top = 0, Right = 0, Bottom = 0;
+        uint32_t Key = 0;  // the text and its font among all those measured (in order)
     };
     Measure& measureOf(size_t font, const QString& text) const;
     struct FontMeasures {
@@ -85,9 +93,11 @@ private:
         QHash<QString, size_t> Index;
         std::deque<Measure> Texts;  // stays in place as it grows
         double Height = -1;
+        int PageFont = -1;          // the font's number on the page pictures, once asked
     };
     mutable std::deque<FontMeasures> fonts_;  // stays in place as it grows
     mutable size_t font_ = 0;
+    mutable uint32_t fontSerial_ = ~0u;  // the surface's font serial font_ was found at
     // Texts met again by their characters' place in memory (most texts a score prints are held
     // once and printed often), before the look-up by their characters. An entry holds its text,
     // so no other text takes that place while it stands.
@@ -106,6 +116,9 @@ private:
     };
     mutable Printing printing_;
     std::vector<System> spare_;  // storage of systems drawn out, kept for the next ones
+    // The texts this recorder hands to page pictures are named by their keys in this space.
+    uint64_t keySpace_ = vb::PageSurface::NewTextKeySpace();
+    mutable uint32_t keys_ = 0;
 
     vb::Surface* metrics_;
     std::unique_ptr<vb::Surface> ownMetrics_;
