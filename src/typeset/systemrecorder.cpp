@@ -32,7 +32,7 @@ double SystemRecorder::TextWidth(const QString& text) const {
 }
 
 double SystemRecorder::TextHeight(const QString&) const {
-    FontMeasures& f = fonts_[currentFont()];
+    FontMeasures& f = *fonts_[currentFont()];
     if (f.Height < 0) f.Height = metrics().TextHeight();
     return f.Height;
 }
@@ -60,10 +60,13 @@ size_t SystemRecorder::currentFont() const {
                (f.Name.constData() == fontName_.constData() || f.Name == fontName_);
     };
     fontSerial_ = FontSerial();
-    if (font_ < fonts_.size() && same(fonts_[font_].Font)) return font_;
+    if (font_ < fonts_.size() && same(fonts_[font_]->Font)) return font_;
     font_ = 0;
-    while (font_ < fonts_.size() && !same(fonts_[font_].Font)) ++font_;
-    if (font_ == fonts_.size()) fonts_.push_back({.Font = {fontName_, fontSize_, fontBold_, fontItalic_}, .Index = {}, .Texts = {}});
+    while (font_ < fonts_.size() && !same(fonts_[font_]->Font)) ++font_;
+    if (font_ == fonts_.size()) {
+        fonts_.push_back(std::make_unique<FontMeasures>());
+        fonts_.back()->Font = {fontName_, fontSize_, fontBold_, fontItalic_};
+    }
     return font_;
 }
 
@@ -71,7 +74,7 @@ SystemRecorder::Measure& SystemRecorder::measureOf(size_t font, const QString& t
     Seen& seen = seen_[(reinterpret_cast<uintptr_t>(text.constData()) / sizeof(QChar) + font * 31) % seen_.size()];
     if (seen.Found && seen.Text.constData() == text.constData() && seen.Text.size() == text.size() && seen.Font == font)
         return *seen.Found;
-    FontMeasures& f = fonts_[font];
+    FontMeasures& f = *fonts_[font];
     const auto it = f.Index.constFind(text);
     const size_t k = it != f.Index.constEnd() ? *it : f.Texts.size();
     if (k == f.Texts.size()) {
@@ -131,14 +134,14 @@ void SystemRecorder::DrawOut(int held, vb::Surface& target, const std::vector<do
             continue;
         }
         if (page) {
-            FontMeasures& f = fonts_[size_t(c.Font)];
+            FontMeasures& f = *fonts_[size_t(c.Font)];
             if (f.PageFont < 0) f.PageFont = vb::PageSurface::FontId(f.Font.Name, f.Font.Size, f.Font.Bold, f.Font.Italic);
             page->PutText(c.X, c.Y + dy, f.PageFont, c.Printed->Text, keySpace_, c.Printed->Key);
             last = &c, lineLast = false;
             continue;
         }
         if (c.Font != font) {
-            const FontSpec& f = fonts_[size_t(c.Font)].Font;
+            const FontSpec& f = fonts_[size_t(c.Font)]->Font;
             target.SetFontName(f.Name);
             target.SetFontSize(f.Size);
             target.SetFontBold(f.Bold);
@@ -151,7 +154,7 @@ void SystemRecorder::DrawOut(int held, vb::Surface& target, const std::vector<do
     }
     if (!page || !last) return;
     // The page stands as printing the texts one by one would have left it.
-    const FontMeasures& f = fonts_[size_t(last->Font)];
+    const FontMeasures& f = *fonts_[size_t(last->Font)];
     target.SetFontName(f.Font.Name);
     target.SetFontSize(f.Font.Size);
     target.SetFontBold(f.Font.Bold);

@@ -95,7 +95,7 @@ private:
         double Height = -1;
         int PageFont = -1;          // the font's number on the page pictures, once asked
     };
-    mutable std::deque<FontMeasures> fonts_;  // stays in place as it grows
+    mutable std::vector<std::unique_ptr<FontMeasures>> fonts_;
     mutable size_t font_ = 0;
     mutable uint32_t fontSerial_ = ~0u;  // the surface's font serial font_ was found at
     // Texts met again by their characters' place in memory (most texts a score prints are held
