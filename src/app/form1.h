@@ -562,6 +562,9 @@ public:
     void RefitPages();
     bool LayOutPages(bool quiet, bool keepView);
     bool layingOutPages_ = false;
+    // The layout of the score the last page setup planned the systems from, until a typesetting
+    // draws it out.
+    std::shared_ptr<const typeset::ScoreLayout> plannedLayout_;
     // While a song is put into the controls (New, Open), the parts' score switches store their
     // values and leave the page setup to the command, which runs it once at its end.
     bool applyingSong_ = false;

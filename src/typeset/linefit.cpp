@@ -163,6 +163,8 @@ public:
         }
     }
 
+    const std::vector<int32_t>& grid() const { return grid_; }
+
     PlacedLine place(int32_t start, int32_t end, int system, bool last, const PageGeometry& g) {
         PlacedLine out;
         if (rows_ == 0 || grid_.empty()) return out;
@@ -578,6 +580,11 @@ LinePlacer::LinePlacer(const TypesetInput& in) : fit_(in.Song ? std::make_shared
 
 PlacedLine LinePlacer::Place(int32_t start, int32_t end, int system, bool last, const PageGeometry& g) const {
     return fit_ ? fit_->place(start, end, system, last, g) : PlacedLine{};
+}
+
+const std::vector<int32_t>& LinePlacer::Grid() const {
+    static const std::vector<int32_t> none;
+    return fit_ ? fit_->grid() : none;
 }
 
 LineFitCheck GlyphFitOf(const TypesetInput& in) {

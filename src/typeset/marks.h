@@ -41,6 +41,7 @@ struct MarkStyle {
     int DigitOffset() const;
     // The notation font at the digit sample's size, weight and slant.
     FontSpec NotationFont() const { return NotationFontOf(Fonts); }
+    bool operator==(const MarkStyle&) const = default;
 };
 
 // Prints `text` with its top-left corner at (x, y), keeping the print position behind it.

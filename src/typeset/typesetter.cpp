@@ -260,12 +260,13 @@ std::vector<int32_t> TickGridOf(const doc::Song& song, const std::vector<int>& r
     return grid;
 }
 
-PreparedScore PrepareScore(const doc::Song& song, const LineTable& lines, bool continueVT) {
+PreparedScore PrepareScore(const doc::Song& song, const LineTable& lines, bool continueVT,
+                           const std::vector<int32_t>* tickGrid) {
     PreparedScore score;
     score.ScoreRowParts = ScoreRowPartsOf(song);
     for (QChar c : score.ScoreRowParts) score.RowParts.push_back(c.digitValue());
     for (int part : score.RowParts) score.Rows.push_back(RowEventsOf(song, part, PartEventItems(song, part, lines), continueVT));
-    if (!score.RowParts.empty()) score.TickGrid = TickGridOf(song, score.RowParts);
+    if (!score.RowParts.empty()) score.TickGrid = tickGrid ? *tickGrid : TickGridOf(song, score.RowParts);
     return score;
 }
 
@@ -481,7 +482,44 @@ PlanFrame PlanFrameOf(const TypesetInput& in, int lastSystem) {
 
 }  // namespace
 
-TypesetResult LayOutScore(const TypesetInput& in, const PreparedScore& score, const TypesetHooks& hooks) {
+class ScoreLayout {
+public:
+    TypesetInput Input;  // the values it was laid out from (no page limit)
+    bool SelfPlanned = true;  // its pages were filled as the systems came, no plan given
+    PreparedScore Score;
+    struct System {
+        std::vector<BeatBox> Beats;  // as laid out: x, width and tick
+        int EndX = 0;                // the end of the line's cells
+        QRectF StartArc;             // the ink of a tie carried into its top row, from its top
+    };
+    std::vector<System> Systems;
+    std::vector<SystemPlace> Places;
+    std::unique_ptr<SystemRecorder> Held;  // every system, by its number
+};
+
+namespace {
+
+// Whether a layout of `laid` serves a typesetting of `now`: the same values but for the page
+// limit and the page count, and no other plan than its own.
+bool LaidOutFrom(const ScoreLayout& laid, const TypesetInput& now) {
+    TypesetInput same = now;
+    same.MaxPages = laid.Input.MaxPages;
+    same.Geometry.LastPage = laid.Input.Geometry.LastPage;
+    same.Plan = laid.Input.Plan;
+    if (!(same == laid.Input)) return false;
+    // A plan is followed when it has a page for every system.
+    if (now.Plan.size() != size_t(LastSystemOf(now) + 1)) return laid.SelfPlanned;
+    if (now.Plan.size() != laid.Places.size()) return false;
+    for (size_t k = 0; k < now.Plan.size(); ++k)
+        if (now.Plan[k].Page != laid.Places[k].Page) return false;
+    return true;
+}
+
+// The run over the systems: each laid out (or taken from a kept layout), placed on its page, and
+// drawn out with the page once the page holds all its systems. With `keep`, every system laid out
+// is kept there.
+TypesetResult LayOut(const TypesetInput& in, const PreparedScore& score, const TypesetHooks& hooks,
+                     const LinePlacer* givenPlacer, const ScoreLayout* from, ScoreLayout* keep) {
     TypesetResult r;
     r.ScoreRowParts = score.ScoreRowParts;
     r.RowsPerSystem = int(score.ScoreRowParts.size());
@@ -504,12 +542,17 @@ TypesetResult LayOutScore(const TypesetInput& in, const PreparedScore& score, co
         first->Cls();
     }
 
-    const LinePlacer placer(in);
+    std::optional<LinePlacer> ownPlacer;
+    const LinePlacer* placer = from ? nullptr : givenPlacer ? givenPlacer : &ownPlacer.emplace(in);
     const int lastSystem = std::min<int>(in.Lines.LastSystem, int(in.Lines.Starts.size()) - 2);
-    // Each system is laid out at its plain place and held until its page has placed all its systems.
-    SystemRecorder held(surface(0), int(g.PaperWidth + 2 * st.W), bool(hooks.Page));
-    SystemRecorder measure(surface(0), int(g.PaperWidth + 2 * st.W), false);  // holds no system: draws nothing
-    vb::Surface* s = &held;
+    // Each system is laid out at its plain place and held until its page has placed all its
+    // systems; a layout kept holds every system, by its number.
+    const int width = int(g.PaperWidth + 2 * st.W);
+    std::unique_ptr<SystemRecorder> laying =
+        from ? nullptr : std::make_unique<SystemRecorder>(surface(0), width, bool(hooks.Page) || keep);
+    const SystemRecorder& held = from ? *from->Held : *laying;
+    const bool byNumber = from || keep;
+    SystemRecorder measure(surface(0), width, false);  // holds no system: draws nothing
     PagePlanner planner(PlanFrameOf(in, lastSystem));
     std::vector<std::pair<size_t, size_t>> boxesOf;  // the beat boxes of each system
     std::vector<double> rowDy(size_t(rows), 0.0);     // how far each row of a system moves when drawn out
@@ -528,8 +571,8 @@ TypesetResult LayOutScore(const TypesetInput& in, const PreparedScore& score, co
             for (const PagePlanner::Placed& p : page->Systems) {
                 const int top = roundi(p.Place.Top);
                 for (int w = 0; w < rows; ++w) rowDy[size_t(w)] = top - p.LaidOutTop + p.Place.Shift(w);
-                if (out) held.DrawOut(0, *out, rowDy);
-                held.Drop(1);
+                if (out) held.DrawOut(byNumber ? p.System : 0, *out, rowDy);
+                if (!byNumber) laying->Drop(1);
                 for (size_t v = boxesOf[size_t(p.System)].first; v < boxesOf[size_t(p.System)].second; ++v)
                     boxes[v].Page = int16_t(page->Index), boxes[v].Y = top;
                 if (p.System == lastSystem) r.ScoreEndY = top;
@@ -544,34 +587,46 @@ TypesetResult LayOutScore(const TypesetInput& in, const PreparedScore& score, co
     for (int sys = 0; sys <= lastSystem && planner.NextPage() < in.MaxPages; ++sys) {
         const double plainTop = planner.NextTop();
         const int top = roundi(plainTop);
-        held.BeginSystem(rows, top);
         const bool isLast = sys == lastSystem;
+        const size_t firstBox = boxes.size();
+        r.StartArcInk.resize(size_t(sys) + 1);
+        if (from) {
+            const ScoreLayout::System& kept = from->Systems[size_t(sys)];
+            boxes.insert(boxes.end(), kept.Beats.begin(), kept.Beats.end());
+            boxesOf.push_back({firstBox, boxes.size()});
+            if (isLast) r.ScoreEndX = kept.EndX;
+            r.StartArcInk[size_t(sys)] = kept.StartArc;
+            planner.Add(sys, held.Ink(sys), isLast);
+            if (!drawPlacedPages()) break;
+            continue;
+        }
+        SystemRecorder& s = *laying;
+        s.BeginSystem(rows, top);
         const int32_t lineStart = in.Lines.Starts[sys], lineEnd = in.Lines.Starts[sys + 1];
         run.MarkBoxes.clear();
-        const size_t firstBox = boxes.size();
-        if (sys == 0) PrintPartNames(held, in, st, score, plainTop);
+        if (sys == 0) PrintPartNames(s, in, st, score, plainTop);
 
         // The line's cells and beats where their glyphs keep apart, stretched to the printable
         // width (the last line as far as its glyphs need). The line end's cell stands at the
         // line's end, never past the paper's edge: what ends there (a bracket line, a mark's
         // span) ends inside the system.
-        PlacedLine line = placer.Place(lineStart, lineEnd, sys, isLast, g);
+        PlacedLine line = placer->Place(lineStart, lineEnd, sys, isLast, g);
         cells = std::move(line.Cells);
         if (isLast) r.ScoreEndX = line.EndX;
-        SetNotationFont(*s, st.Fonts);
+        SetNotationFont(s, st.Fonts);
         for (size_t v = 0; v < line.Beats.size(); ++v) {
             boxes.push_back(line.Beats[v]);
             if (line.BarStart[v] && v > 0)
                 for (int w = 0; w < rows; ++w) {
-                    held.SetRow(w);
-                    PrintAt(*s, line.Beats[v].X, w * pitch + top + digitOffset, QStringLiteral("|"));
+                    s.SetRow(w);
+                    PrintAt(s, line.Beats[v].X, w * pitch + top + digitOffset, QStringLiteral("|"));
                 }
         }
         boxesOf.push_back({firstBox, boxes.size()});
-        PlaceRows(rowLines, in, st, score, rowCursor, cells, lineEnd, top, held.RowSlot());
+        PlaceRows(rowLines, in, st, score, rowCursor, cells, lineEnd, top, s.RowSlot());
         for (int w = 0; w < rows; ++w) {
-            held.SetRow(w);
-            PrintAt(*s, g.LeftMargin + g.PrintableWidth - in.BarGlyphWidth - 1, w * pitch + top + digitOffset,
+            s.SetRow(w);
+            PrintAt(s, g.LeftMargin + g.PrintableWidth - in.BarGlyphWidth - 1, w * pitch + top + digitOffset,
                     QStringLiteral("|"));
         }
         const doc::Song& song = *in.Song;
@@ -580,19 +635,35 @@ TypesetResult LayOutScore(const TypesetInput& in, const PreparedScore& score, co
                                 (nextTempo <= song.TempoLastIndex && nextTempo < doc::kTempoCapacity &&
                                  song.TempoChangeTicks[nextTempo] < lineEnd);
         const auto keyAndTempo = [&](const RowContext& topRow) {
-            DrawKeyAndTempoMarks(*s, in, st, cells, lineStart, lineEnd, top + digitOffset - H * 0.9 - topRow.AboveRise,
+            DrawKeyAndTempoMarks(s, in, st, cells, lineStart, lineEnd, top + digitOffset - H * 0.9 - topRow.AboveRise,
                                  nextKey, nextTempo, run, topRow.ArcInk);
         };
-        const QRectF carried = DrawRows(held, measure, st, score, rowLines, rowCursor, lineEnd, run,
+        const QRectF carried = DrawRows(s, measure, st, score, rowLines, rowCursor, lineEnd, run,
                                         keyOrTempo ? std::function<void(const RowContext&)>(keyAndTempo) : nullptr);
-        r.StartArcInk.resize(size_t(sys) + 1);
         r.StartArcInk[size_t(sys)] = carried.isNull() ? QRectF() : carried.translated(0, -top);
-        planner.Add(sys, held.Ink(held.Held() - 1), isLast);
+        if (keep) keep->Systems.push_back({line.Beats, line.EndX, r.StartArcInk[size_t(sys)]});
+        planner.Add(sys, s.Ink(s.Held() - 1), isLast);
         if (!drawPlacedPages()) break;
     }
     drawPlacedPages();
     if (hooks.Finish) hooks.Finish(r);
+    if (keep) {
+        keep->Places = r.Systems;
+        keep->Held = std::move(laying);
+    }
     return r;
+}
+
+}  // namespace
+
+TypesetResult LayOutScore(const TypesetInput& in, const PreparedScore& score, const TypesetHooks& hooks) {
+    return LayOut(in, score, hooks, nullptr, nullptr, nullptr);
+}
+
+TypesetResult RunTypesetter(const TypesetInput& in, const TypesetHooks& hooks, const ScoreLayout* layout) {
+    if (!in.Song) return {};
+    if (layout && layout->Held && LaidOutFrom(*layout, in)) return LayOut(in, layout->Score, hooks, nullptr, layout, nullptr);
+    return RunTypesetter(in, hooks);
 }
 
 std::vector<SystemPlace> PlanSystems(const TypesetInput& in) {
@@ -600,6 +671,24 @@ std::vector<SystemPlace> PlanSystems(const TypesetInput& in) {
     TypesetInput all = in;
     all.MaxPages = std::numeric_limits<int>::max();
     return LayOutScore(all, PrepareScore(*in.Song, in.Lines, !in.Printer), {}).Systems;
+}
+
+PlannedScore PlanScore(const TypesetInput& in, const LinePlacer* placer) {
+    if (!in.Song) return {};
+    auto kept = std::make_shared<ScoreLayout>();
+    ScoreLayout& k = *kept;
+    k.Input = in;
+    k.Input.MaxPages = std::numeric_limits<int>::max();
+    k.SelfPlanned = in.Plan.size() != size_t(LastSystemOf(in) + 1);
+    std::optional<LinePlacer> own;
+    if (!placer) placer = &own.emplace(in);
+    k.Score = PrepareScore(*in.Song, in.Lines, !in.Printer, &placer->Grid());
+    TypesetInput all = in;
+    all.MaxPages = k.Input.MaxPages;
+    PlannedScore out;
+    out.Places = LayOut(all, k.Score, {}, placer, nullptr, &k).Systems;
+    out.Layout = std::move(kept);
+    return out;
 }
 
 SystemLayout SystemLayoutOf(const TypesetInput& in, const TypesetResult& r) {

@@ -12,6 +12,7 @@
 #include <QStringList>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <vector>
 
 #include "document/song.h"
@@ -69,8 +70,9 @@ std::vector<RowNote> RowNotesOf(const doc::Song& song, int part);
 // start and end, every cell a note or rest prints (a note's start rounded as it is printed, each
 // further digit or dash of it), and the song end, once each and in order.
 std::vector<int32_t> TickGridOf(const doc::Song& song, const std::vector<int>& rowParts);
-// All of the above for the whole score.
-PreparedScore PrepareScore(const doc::Song& song, const LineTable& lines, bool continueVT = true);
+// All of the above for the whole score; the tick grid as given, when it was made already.
+PreparedScore PrepareScore(const doc::Song& song, const LineTable& lines, bool continueVT = true,
+                           const std::vector<int32_t>* tickGrid = nullptr);
 
 // ---- The run ----
 
@@ -94,6 +96,7 @@ struct TypesetInput {
     std::vector<SystemPlace> Plan;      // the places of the last page setup: each system keeps its page
     std::vector<QRectF> TitleInk;       // the glyphs of the title block on the first page
     int InkTop = -1;                    // the highest row a page's first system may ink; −1: half the top margin
+    bool operator==(const TypesetInput&) const = default;
 };
 
 struct TypesetResult {
@@ -121,15 +124,31 @@ struct TypesetHooks {
     std::function<void(const TypesetResult&)> Finish;
 };
 
+class LinePlacer;
+// A whole score laid out and kept: every system with its beats and its glyphs as placed, their ink
+// measured, and where the systems stand on the pages. A typesetting on the same values draws the
+// pages from it without laying the score out again.
+class ScoreLayout;
+
 // The whole typesetting run: preparation, the part names at the score's start, the systems with
 // their cells, beat boxes, bar lines, key and tempo marks and every row's events. A page is cleared
 // when its first system is about to be drawn.
 TypesetResult RunTypesetter(const TypesetInput& in, const TypesetHooks& hooks);
+// The same from a kept layout, when it was laid out from the same values and its song has not
+// changed since (the caller knows); else laid out anew.
+TypesetResult RunTypesetter(const TypesetInput& in, const TypesetHooks& hooks, const ScoreLayout* layout);
 // The same on already prepared events (the benchmark times the two halves apart).
 TypesetResult LayOutScore(const TypesetInput& in, const PreparedScore& score, const TypesetHooks& hooks);
 // Where the systems stand when the score is typeset: on the pages the input's plan gives them,
 // or, without one, each page taking the systems that have room on it (nothing is drawn).
 std::vector<SystemPlace> PlanSystems(const TypesetInput& in);
+// The same, with the layout they were planned from kept for the typesetting that follows. The
+// lines are placed by `placer` when given (made from the same song, measures and fonts).
+struct PlannedScore {
+    std::vector<SystemPlace> Places;
+    std::shared_ptr<const ScoreLayout> Layout;
+};
+PlannedScore PlanScore(const TypesetInput& in, const LinePlacer* placer = nullptr);
 
 // The cells of the line lineStart..lineEnd at their natural places, before the stretch to the
 // printable width: every tick of the grid from `cursor` (left past the line) up to the line's end,
