@@ -6,6 +6,7 @@
 #include <array>
 #include <cmath>
 #include <memory>
+#include <limits>
 #include <optional>
 
 #include "document/lyrics.h"
@@ -71,11 +72,13 @@ struct RowSource {
     std::vector<std::array<int32_t, 3>> Meters;  // tick, code and first bar number of each meter
     std::array<FontSpec, 2> Fonts;              // digits, syllables
     int W = 0, Verses = 0;
+    int32_t Horizon = 0;                        // the glyphs were made for the ticks before it
 
     // Whether the part `part` of `song`, at these fonts, is what the glyphs were made from.
-    bool Matches(const doc::Song& song, int part, const std::array<FontSpec, 2>& fonts, int W_, int verses) const {
+    bool Matches(const doc::Song& song, int part, const std::array<FontSpec, 2>& fonts, int W_, int verses,
+                 int32_t horizon) const {
         if (SongLength != song.SongLength || MeterLast != song.TimeSigLastIndex || W != W_ || Verses != verses ||
-            Fonts != fonts)
+            Fonts != fonts || Horizon != horizon)
             return false;
         for (size_t k = 0; k < Meters.size(); ++k)
             if (Meters[k] != std::array<int32_t, 3>{song.TimeSigTicks[k], song.TimeSigCodes[k], song.TimeSigBarNumbers[k]})
@@ -90,8 +93,10 @@ struct RowSource {
         return true;
     }
 
-    static RowSource Of(const doc::Song& song, int part, const std::array<FontSpec, 2>& fonts, int W, int verses) {
+    static RowSource Of(const doc::Song& song, int part, const std::array<FontSpec, 2>& fonts, int W, int verses,
+                        int32_t horizon) {
         RowSource s;
+        s.Horizon = horizon;
         s.SongLength = song.SongLength;
         s.MeterLast = song.TimeSigLastIndex;
         const int last = std::clamp<int>(song.TimeSigLastIndex, 0, doc::kTimeSigCapacity - 1);
@@ -128,17 +133,8 @@ public:
         bracketWidth_ = rows_ == 1 ? 0 : rows_ == 2 ? in.BarGlyphWidth : in.BracketGlyphWidth;
         const QRectF open = TextInk(notation_, QStringLiteral("{")), close = TextInk(notation_, QStringLiteral("}"));
         openLeft_ = open.left(), openRight_ = open.right(), closeLeft_ = close.left(), closeRight_ = close.right();
-        for (int part : rowParts_) glyphs_.push_back(cachedRowGlyphs(part));
-        // The cells' grid is made from the same notes and meters: kept with the rows it was made
-        // from, it stays good while every row is still the one kept.
-        thread_local std::vector<std::shared_ptr<const RowGlyphs>> gridRows;
-        thread_local std::vector<int> gridParts;
-        thread_local std::vector<int32_t> grid;
-        if (gridRows != glyphs_ || gridParts != rowParts_) {
-            grid = TickGridOf(song_, rowParts_);
-            gridRows = glyphs_, gridParts = rowParts_;
-        }
-        grid_ = grid;
+        // The lines end at the song's end (the line breaking asks no further).
+        makeRows(song_.SongLength);
         // The part names end where the widest one's ink ends.
         for (int part : rowParts_) {
             const QString name = part >= 0 && part < int(in.PartNames.size()) ? in.PartNames[part] : QString();
@@ -167,7 +163,9 @@ public:
 
     PlacedLine place(int32_t start, int32_t end, int system, bool last, const PageGeometry& g) {
         PlacedLine out;
-        if (rows_ == 0 || grid_.empty()) return out;
+        if (rows_ == 0) return out;
+        if (end > horizon_) makeRows(std::numeric_limits<int32_t>::max());
+        if (grid_.empty()) return out;
         const int W = in_.Style.W;
         size_t cursor = size_t(std::lower_bound(grid_.begin(), grid_.end(), start) - grid_.begin());
         const int x0 = g.LeftMargin + bracketWidth_ + (system == 0 ? in_.PartNameWidth : 0);
@@ -402,6 +400,26 @@ private:
             if (l % size_t(lanes) != 0 && lanes_[l].Right > rightEdge) r.Fits = false;
     }
 
+    // The glyphs of every row and the cells' grid, for lines ending at `horizon` at the latest:
+    // the events from there on never print in them (one past it is kept: a chord's brace on its
+    // first cell reaches the cell before).
+    void makeRows(int32_t horizon) {
+        horizon_ = horizon;
+        glyphs_.clear();
+        for (int part : rowParts_) glyphs_.push_back(cachedRowGlyphs(part));
+        // The cells' grid is made from the same notes and meters: kept with the rows it was made
+        // from, it stays good while every row is still the one kept.
+        thread_local std::vector<std::shared_ptr<const RowGlyphs>> gridRows;
+        thread_local std::vector<int> gridParts;
+        thread_local std::vector<int32_t> grid;
+        thread_local int32_t gridHorizon = 0;
+        if (gridRows != glyphs_ || gridParts != rowParts_ || gridHorizon != horizon) {
+            grid = TickGridOf(song_, rowParts_, horizon);
+            gridRows = glyphs_, gridParts = rowParts_, gridHorizon = horizon;
+        }
+        grid_ = grid;
+    }
+
     std::shared_ptr<const RowGlyphs> cachedRowGlyphs(int part) {
         struct Kept {
             RowSource Source;
@@ -411,8 +429,9 @@ private:
         if (part < 1 || part > doc::kMaxParts) return std::make_shared<const RowGlyphs>(rowGlyphs(part));
         const std::array<FontSpec, 2> fonts{digitFont_, in_.Style.Fonts.Samples[1]};
         std::optional<Kept>& k = kept[size_t(part)];
-        if (k && k->Source.Matches(song_, part, fonts, in_.Style.W, in_.Verses)) return k->Glyphs;
-        k = Kept{RowSource::Of(song_, part, fonts, in_.Style.W, in_.Verses), std::make_shared<const RowGlyphs>(rowGlyphs(part))};
+        if (k && k->Source.Matches(song_, part, fonts, in_.Style.W, in_.Verses, horizon_)) return k->Glyphs;
+        k = Kept{RowSource::Of(song_, part, fonts, in_.Style.W, in_.Verses, horizon_),
+                 std::make_shared<const RowGlyphs>(rowGlyphs(part))};
         return k->Glyphs;
     }
 
@@ -428,7 +447,12 @@ private:
         const QRectF underline = TextInk(notation_, QStringLiteral("_"));
         QString barState = FreshBarAccidentals();
         int16_t bar = -1;
+        bool past = false;  // an event at the horizon or later was taken
         for (const RowNote& e : events) {
+            if (e.Start >= horizon_ && e.Length >= 0) {
+                if (past) break;
+                past = true;
+            }
             int16_t offset = 0;
             const int16_t at = doc::GetBarPosition(song_, e.Start, offset);
             if (at != bar) barState = FreshBarAccidentals(), bar = at;
@@ -553,6 +577,7 @@ private:
     QHash<QString, LyricInk> lyrics_;
     std::vector<int> rowParts_;
     int rows_ = 0;
+    int32_t horizon_ = 0;
     std::vector<int32_t> grid_;
     int bracketWidth_ = 0;
     std::vector<std::shared_ptr<const RowGlyphs>> glyphs_;

@@ -84,7 +84,7 @@ std::vector<EventItem> PartEventItems(const doc::Song& song, int part, const Lin
         items.push_back({moved ? printed : n.Start, n.Pitch, end, i, n.Lyric});
     }
     // Rests: the gaps between neighbouring spans in start order, before the first and after the last.
-    std::sort(spans.begin(), spans.end());
+    if (!std::is_sorted(spans.begin(), spans.end())) std::sort(spans.begin(), spans.end());
     for (size_t k = 1; k < spans.size(); ++k)
         if (spans[k - 1].second < spans[k].first) addRest(items, spans[k - 1].second, spans[k].first, lines);
     if (spans.empty()) {
@@ -204,6 +204,10 @@ std::vector<RowNote> RowNotesOf(const doc::Song& song, int part) {
 }
 
 std::vector<int32_t> TickGridOf(const doc::Song& song, const std::vector<int>& rowParts) {
+    return TickGridOf(song, rowParts, std::numeric_limits<int32_t>::max());
+}
+
+std::vector<int32_t> TickGridOf(const doc::Song& song, const std::vector<int>& rowParts, int32_t horizon) {
     // The ticks lie within the song and a bar past it, or within the parts' events (rounded up
     // by two ticks at most): a bit each there keeps them in order and once; any others (before
     // the start, or past a bound on the bits kept) are sorted apart.
@@ -211,7 +215,9 @@ std::vector<int32_t> TickGridOf(const doc::Song& song, const std::vector<int>& r
     for (int part : rowParts) {
         if (part < 1 || part > doc::kMaxParts) continue;
         const int count = std::clamp<int>(song.Parts[part].NoteCount, 0, doc::kRowsPerPart);
-        for (int i = 0; i < count; ++i) reach = std::max(reach, song.Notes[part][i].Start + song.Notes[part][i].Length + 3);
+        for (int i = 0; i < count; ++i)
+            if (song.Notes[part][i].Start < horizon || song.Notes[part][i].Length < 0)
+                reach = std::max(reach, song.Notes[part][i].Start + song.Notes[part][i].Length + 3);
     }
     const int32_t span = std::clamp<int32_t>(reach, 1, 1 << 22);
     std::vector<uint64_t> bits(size_t(span + 63) / 64, 0);
@@ -227,13 +233,14 @@ std::vector<int32_t> TickGridOf(const doc::Song& song, const std::vector<int>& r
         const int count = std::clamp<int>(song.Parts[part].NoteCount, 0, doc::kRowsPerPart);
         for (int i = 0; i < count; ++i) {
             const doc::NoteRecord& n = song.Notes[part][i];
-            if (n.Pitch < 2) continue;
+            if (n.Pitch < 2 || (n.Start >= horizon && n.Length >= 0)) continue;
             add(n.Start);
             add(n.Start + n.Length);
         }
         // Each digit and dash a note or rest prints has a cell of its own: notes that start or
         // last off the sixteenth grid print cells at ticks no event starts at.
         for (const RowNote& e : RowNotesOf(song, part)) {
+            if (e.Start >= horizon && e.Length >= 0) continue;
             add(PrintedStart(e.Start, e.Length));
             ForEachNoteCell(song, e.Start, e.Length, [&](int32_t tick, int, bool) { add(tick); });
         }

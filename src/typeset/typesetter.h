@@ -70,6 +70,9 @@ std::vector<RowNote> RowNotesOf(const doc::Song& song, int part);
 // start and end, every cell a note or rest prints (a note's start rounded as it is printed, each
 // further digit or dash of it), and the song end, once each and in order.
 std::vector<int32_t> TickGridOf(const doc::Song& song, const std::vector<int>& rowParts);
+// The same up to `horizon`: events from there on are left out, so the grid holds every tick
+// before it (and the beats and the song end) as the whole grid does.
+std::vector<int32_t> TickGridOf(const doc::Song& song, const std::vector<int>& rowParts, int32_t horizon);
 // All of the above for the whole score; the tick grid as given, when it was made already.
 PreparedScore PrepareScore(const doc::Song& song, const LineTable& lines, bool continueVT = true,
                            const std::vector<int32_t>* tickGrid = nullptr);
