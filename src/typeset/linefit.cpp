@@ -161,7 +161,29 @@ public:
 
     const std::vector<int32_t>& grid() const { return grid_; }
 
+    // A line placed once keeps its places: the page setup checks the lines the layout places
+    // again. (A line's places follow from its ticks, its number, whether it is the last, and the
+    // page's left margin and printable width.)
     PlacedLine place(int32_t start, int32_t end, int system, bool last, const PageGeometry& g) {
+        const Placing key{start, end, system, last, g.LeftMargin, g.PrintableWidth};
+        for (const auto& [k, line] : placed_)
+            if (k == key) return line;
+        if (placed_.size() >= 1024) placed_.clear();
+        placed_.push_back({key, placeAnew(start, end, system, last, g)});
+        return placed_.back().second;
+    }
+
+private:
+    struct Placing {
+        int32_t Start, End;
+        int System;
+        bool Last;
+        int32_t LeftMargin, PrintableWidth;
+        bool operator==(const Placing&) const = default;
+    };
+    std::vector<std::pair<Placing, PlacedLine>> placed_;
+
+    PlacedLine placeAnew(int32_t start, int32_t end, int system, bool last, const PageGeometry& g) {
         PlacedLine out;
         if (rows_ == 0) return out;
         if (end > horizon_) makeRows(std::numeric_limits<int32_t>::max());
@@ -278,7 +300,14 @@ private:
                     if (c >= 0) inks_.push_back({c, w * lanes + v + 1, it->Left, it->Right});
                 }
         }
-        std::stable_sort(inks_.begin(), inks_.end(), [](const CellInk& a, const CellInk& b) { return a.Cell < b.Cell; });
+        // In cell order, those of one cell in the order gathered (a counting sort: every cell lies
+        // among the line's cells).
+        cellStart_.assign(natural_.X.size() + 1, 0);
+        for (const CellInk& k : inks_) ++cellStart_[size_t(k.Cell) + 1];
+        for (size_t c = 1; c < cellStart_.size(); ++c) cellStart_[c] += cellStart_[c - 1];
+        sorted_.resize(inks_.size());
+        for (const CellInk& k : inks_) sorted_[cellStart_[size_t(k.Cell)]++] = k;
+        inks_.swap(sorted_);
     }
     int lanesPerRow() const { return 1 + std::max(1, in_.Verses); }
 
@@ -589,7 +618,8 @@ private:
     double bracketLeft_ = 0, bracketRight_ = 0, bracketAtStart_ = 0, bracketAt_ = 0;
     // Scratch of one line.
     LineCells natural_;
-    std::vector<CellInk> inks_;
+    std::vector<CellInk> inks_, sorted_;
+    std::vector<size_t> cellStart_;
     Line line_;
     Sweep sweep_;
     // Per lane: where its last ink ends, the white it asks after it, and whether that was a glyph

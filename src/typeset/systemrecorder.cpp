@@ -49,24 +49,34 @@ void SystemRecorder::BeginSystem(int rows, double top) {
     s.Ink.Rows.resize(size_t(std::max(rows, 1)));
     for (Skyline& row : s.Ink.Rows) row.Reset(width_);
     row_ = 0;
+    rows_ = int(s.Ink.Rows.size());
+    wholeTop_ = top == std::floor(top);
 }
 
-int SystemRecorder::row() const { return std::clamp<int>(row_, 0, int(systems_.back().Ink.Rows.size()) - 1); }
+int SystemRecorder::row() const { return std::clamp<int>(row_, 0, rows_ - 1); }
 
 size_t SystemRecorder::currentFont() const {
     if (fontSerial_ == FontSerial() && font_ < fonts_.size()) return font_;
+    fontSerial_ = FontSerial();
+    const QChar* name = fontName_.constData();
+    RecentFont& recent = recentFonts_[(reinterpret_cast<uintptr_t>(name) / 16 + size_t(fontSize_ * 4) +
+                                       (fontBold_ ? 3 : 0) + (fontItalic_ ? 5 : 0)) % recentFonts_.size()];
+    if (recent.Name == name && recent.Size == fontSize_ && recent.Bold == fontBold_ && recent.Italic == fontItalic_ &&
+        recent.Font < fonts_.size() && fonts_[recent.Font]->Font.Name.constData() == name &&
+        fonts_[recent.Font]->Font.Name.size() == fontName_.size())
+        return font_ = recent.Font;
     const auto same = [&](const FontSpec& f) {
         return f.Size == fontSize_ && f.Bold == fontBold_ && f.Italic == fontItalic_ &&
-               (f.Name.constData() == fontName_.constData() || f.Name == fontName_);
+               (f.Name.constData() == name || f.Name == fontName_);
     };
-    fontSerial_ = FontSerial();
-    if (font_ < fonts_.size() && same(fonts_[font_]->Font)) return font_;
     font_ = 0;
     while (font_ < fonts_.size() && !same(fonts_[font_]->Font)) ++font_;
     if (font_ == fonts_.size()) {
         fonts_.push_back(std::make_unique<FontMeasures>());
         fonts_.back()->Font = {fontName_, fontSize_, fontBold_, fontItalic_};
     }
+    // Remembered only while the font keeps the name's characters in the same place.
+    if (fonts_[font_]->Font.Name.constData() == name) recent = {name, fontSize_, fontBold_, fontItalic_, font_};
     return font_;
 }
 
@@ -75,10 +85,19 @@ SystemRecorder::Measure& SystemRecorder::measureOf(size_t font, const QString& t
     if (seen.Found && seen.Text.constData() == text.constData() && seen.Text.size() == text.size() && seen.Font == font)
         return *seen.Found;
     FontMeasures& f = *fonts_[font];
-    const auto it = f.Index.constFind(text);
-    const size_t k = it != f.Index.constEnd() ? *it : f.Texts.size();
+    size_t k = f.Texts.size();
+    if (text.size() == 1) {
+        const auto it = f.Chars.find(text[0].unicode());
+        if (it != f.Chars.end()) k = it->second;
+    } else {
+        const auto it = f.Index.constFind(text);
+        if (it != f.Index.constEnd()) k = *it;
+    }
     if (k == f.Texts.size()) {
-        f.Index.insert(text, k);
+        if (text.size() == 1)
+            f.Chars.emplace(text[0].unicode(), k);
+        else
+            f.Index.insert(text, k);
         Measure& m = f.Texts.emplace_back();
         m.Text = text;
         m.Ink = TextInk(f.Font, text);
@@ -105,7 +124,7 @@ void SystemRecorder::drawText(double x, double y, const QString& text) {
     // The ink lands where the page draws the text: its box's corner on whole pixels.
     const double left = vb::Round(x), top = vb::Round(y) - s.Top;
     Skyline& sky = s.Ink.Rows[size_t(w)];
-    if (m.Whole && top == std::floor(top))
+    if (m.Whole && wholeTop_)
         sky.AddBox(m.Left + int(left), m.Top + int(top), m.Right + int(left), m.Bottom + int(top));
     else if (!m.Ink.isNull())
         sky.AddRect(m.Ink.translated(left, top));

@@ -9,6 +9,7 @@
 #include <deque>
 #include <functional>
 #include <memory>
+#include <unordered_map>
 
 #include "platform/surface.h"
 #include "typeset/metrics.h"
@@ -91,6 +92,7 @@ private:
     struct FontMeasures {
         FontSpec Font;
         QHash<QString, size_t> Index;
+        std::unordered_map<char16_t, size_t> Chars;  // the texts of one character, by it
         std::deque<Measure> Texts;  // stays in place as it grows
         double Height = -1;
         int PageFont = -1;          // the font's number on the page pictures, once asked
@@ -98,6 +100,15 @@ private:
     mutable std::vector<std::unique_ptr<FontMeasures>> fonts_;
     mutable size_t font_ = 0;
     mutable uint32_t fontSerial_ = ~0u;  // the surface's font serial font_ was found at
+    // The fonts met lately by their settings (the name by its characters' place), before a look
+    // at every font seen.
+    struct RecentFont {
+        const QChar* Name = nullptr;
+        double Size = 0;
+        bool Bold = false, Italic = false;
+        size_t Font = 0;
+    };
+    mutable std::array<RecentFont, 8> recentFonts_{};
     // Texts met again by their characters' place in memory (most texts a score prints are held
     // once and printed often), before the look-up by their characters. An entry holds its text,
     // so no other text takes that place while it stands.
@@ -125,6 +136,8 @@ private:
     int width_;
     bool drawn_;
     int row_ = 0;
+    int rows_ = 1;          // rows of the system being held
+    bool wholeTop_ = true;  // it is laid out at a whole pixel row
     std::deque<System> systems_;
 };
 

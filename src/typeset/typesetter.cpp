@@ -19,6 +19,10 @@ namespace typeset {
 
 namespace {
 
+// The run over the systems (below).
+TypesetResult LayOut(const TypesetInput& in, const PreparedScore& score, const TypesetHooks& hooks,
+                     const LinePlacer* givenPlacer, const ScoreLayout* from, ScoreLayout* keep);
+
 int roundi(double x) { return int(vb::Round(x)); }
 
 bool itemLess(const EventItem& a, const EventItem& b) {
@@ -324,7 +328,9 @@ int LayOutLineCells(const doc::Song& song, const std::vector<int32_t>& grid, siz
 
 TypesetResult RunTypesetter(const TypesetInput& in, const TypesetHooks& hooks) {
     if (!in.Song) return {};
-    return LayOutScore(in, PrepareScore(*in.Song, in.Lines, !in.Printer), hooks);
+    // The line placer's tick grid is the score's.
+    const LinePlacer placer(in);
+    return LayOut(in, PrepareScore(*in.Song, in.Lines, !in.Printer, &placer.Grid()), hooks, &placer, nullptr, nullptr);
 }
 
 namespace {
