@@ -49,7 +49,9 @@ QFont ScreenFont(const QString& name, double points, bool bold, bool italic) {
 // ---------------------------------------------------------------------------------------------
 // Surface: the print-position rules shared by every surface.
 
-void Surface::Print(const QString& text, bool keepLine) {
+void Surface::Print(const QString& text, bool keepLine) { printText(text, keepLine); }
+
+void Surface::printText(const QString& text, bool keepLine) {
     keepLine_ = keepLine;
     double width = text.isEmpty() ? 0 : TextWidth(text);
     drawText(curX_, curY_, text);
@@ -674,6 +676,24 @@ void PageSurface::PutText(double x, double y, int font, const QString& text, uin
     drawTextNow(p, DrawCache::here().of(font).font, ToQColor(foreColor_), x, y, text);
     p.end();
     notify();
+}
+
+void PageSurface::PutTexts(const std::vector<PlacedText>& texts, uint64_t keySpace) {
+    if (!holding()) {
+        for (const PlacedText& t : texts) PutText(t.X, t.Y, t.Font, *t.Text, keySpace, t.Key);
+        return;
+    }
+    Held& h = *held_;
+    const uint32_t colourKind = Op::pack(Op::Text, foreColor_);
+    h.ops.reserve(h.ops.size() + texts.size());
+    for (const PlacedText& t : texts) {
+        if (t.Text->isEmpty()) continue;
+        Op op;
+        op.a = whole(t.X), op.b = whole(t.Y), op.c = t.Font;
+        op.arg = h.keyedId(*t.Text, keySpace, t.Key);
+        op.colourKind = colourKind;
+        h.ops.push_back(op);
+    }
 }
 
 int PageSurface::FontId(const QString& name, double size, bool bold, bool italic) {

@@ -111,6 +111,9 @@ public:
     virtual double UnitScale() const { return 1.0; }
 
 protected:
+    // Print: the text measured, drawn at the print position, the position moved on. A surface
+    // that measures and draws in one step does it here.
+    virtual void printText(const QString& text, bool keepLine);
     virtual void drawText(double x, double y, const QString& text) = 0;
     virtual void drawLine(double x1, double y1, double x2, double y2, Colour colour) = 0;
     virtual void clear() = 0;
@@ -175,6 +178,14 @@ public:
     // by a key within a key space of its own (NewTextKeySpace), so that a text given again is known
     // without looking at its characters.
     void PutText(double x, double y, int font, const QString& text, uint64_t keySpace, uint32_t key);
+    // Many placed texts at once, in order, each as PutText places it.
+    struct PlacedText {
+        double X = 0, Y = 0;
+        int Font = 0;
+        const QString* Text = nullptr;
+        uint32_t Key = 0;
+    };
+    void PutTexts(const std::vector<PlacedText>& texts, uint64_t keySpace);
     // The number of a font setting, for PutText.
     static int FontId(const QString& name, double size, bool bold, bool italic);
     static uint64_t NewTextKeySpace();

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string_view>
 
 #include "document/lyrics.h"
 #include "document/pitchdigits.h"
@@ -19,6 +20,14 @@ namespace {
 
 int roundi(double x) { return int(vb::Round(x)); }
 
+// Whether `s` is the short text `t` ("-", "--", "0"), asked of every note: compared in line.
+bool Is(const QString& s, std::u16string_view t) {
+    if (size_t(s.size()) != t.size()) return false;
+    for (size_t i = 0; i < t.size(); ++i)
+        if (s[qsizetype(i)].unicode() != t[i]) return false;
+    return true;
+}
+
 class NoteDrawer {
 public:
     NoteDrawer(vb::Surface& s, const MarkStyle& st, const RowContext& row, RowState& rs, RunState& run)
@@ -27,10 +36,10 @@ public:
     void draw(const doc::NoteRecord& ev) {
         const int32_t start = PrintedStart(ev.Start, ev.Length), end = PrintedEnd(ev.Start, ev.Length);
         eventStart_ = start;
-        QString lyric = ev.Lyric == QStringLiteral("-") ? QString() : ev.Lyric;
+        QString lyric = Is(ev.Lyric, u"-") ? QString() : ev.Lyric;
         digitY_ = row_.RowDigitY;
         arcY_ = digitY_ - 0.9 * st_.H - row_.AboveRise;
-        const bool carried = lyric == QStringLiteral("--");  // carried over from the previous line
+        const bool carried = Is(lyric, u"--");  // carried over from the previous line
         if (carried) lyric.clear();
         tieFromX_ = -1;
         // A note on a bar line is read against the new bar's accidentals.
@@ -51,7 +60,7 @@ public:
         SetLyricFont(s_, st_.Fonts);
         for (int v = 1; v <= row_.Verses; ++v) {
             const QString verse = doc::GetVerseText(lyric, v - 1);
-            if (verse != QStringLiteral("-"))  // "-" is a verse without a syllable
+            if (!Is(verse, u"-"))  // "-" is a verse without a syllable
                 PrintAt(s_, run_.EventX, (v - 1) * row_.LyricLineHeight + row_.RowLyricY, verse);
         }
         if (!accidental_.isEmpty()) {
@@ -143,7 +152,7 @@ private:
         } else {
             closeTuplet();
         }
-        const bool pitched = digit_ != QStringLiteral("0");
+        const bool pitched = !Is(digit_, u"0");
         // The piece of a note running past the line's end: its tie reaches the end, its digit
         // belongs to the next line.
         if (pieceStart_ >= row_.LineEndTick) {
@@ -296,11 +305,10 @@ int LyricDropOf(const MarkStyle& st, const RowContext& row, const doc::NoteRecor
     const FontSpec lyricFont = st.Fonts.Samples[1];
     int drop = 0;
     for (const doc::NoteRecord* ev = first; ev < last; ++ev) {
-        if (ev->Pitch <= 18 || ev->Lyric.isEmpty() || ev->Lyric == QStringLiteral("-") ||
-            ev->Lyric == QStringLiteral("--"))
+        if (ev->Pitch <= 18 || ev->Lyric.isEmpty() || Is(ev->Lyric, u"-") || Is(ev->Lyric, u"--"))
             continue;
         const QString verse = doc::GetVerseText(ev->Lyric, 0);
-        if (verse.isEmpty() || verse == QStringLiteral("-")) continue;
+        if (verse.isEmpty() || Is(verse, u"-")) continue;
         const QRectF ink = TextInk(lyricFont, verse);
         if (ink.isNull()) continue;
         const int32_t start = PrintedStart(ev->Start, ev->Length);  // the syllable stands at the cell its note is printed from

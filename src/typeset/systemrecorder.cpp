@@ -24,10 +24,8 @@ vb::Surface& SystemRecorder::metrics() const {
 }
 
 double SystemRecorder::TextWidth(const QString& text) const {
-    const size_t font = currentFont();
-    Measure& m = measureOf(font, text);
+    Measure& m = measureOf(currentFont(), text);
     if (m.Width < 0) m.Width = metrics().TextWidth(text);
-    printing_ = {text.constData(), text.size(), font, &m};
     return m.Width;
 }
 
@@ -112,14 +110,33 @@ SystemRecorder::Measure& SystemRecorder::measureOf(size_t font, const QString& t
     return f.Texts[k];
 }
 
+// Print's rules in one step: the text measured once for its width and its ink.
+void SystemRecorder::printText(const QString& text, bool keepLine) {
+    keepLine_ = keepLine;
+    double width = 0;
+    if (!text.isEmpty()) {
+        const size_t font = currentFont();
+        Measure& m = measureOf(font, text);
+        if (m.Width < 0) m.Width = metrics().TextWidth(text);
+        width = m.Width;
+        if (!systems_.empty()) record(curX_, curY_, font, m);
+    }
+    if (keepLine) {
+        curX_ += width;
+    } else {
+        curX_ = 0;
+        curY_ += TextHeight(text);
+    }
+}
+
 void SystemRecorder::drawText(double x, double y, const QString& text) {
     if (systems_.empty() || text.isEmpty()) return;
+    const size_t font = currentFont();
+    record(x, y, font, measureOf(font, text));
+}
+
+void SystemRecorder::record(double x, double y, size_t font, const Measure& m) {
     System& s = systems_.back();
-    // A text printed was measured just before, in the same font.
-    const bool measured = printing_.Found && printing_.Data == text.constData() && printing_.Size == text.size();
-    const size_t font = measured ? printing_.Font : currentFont();
-    const Measure& m = measured ? *printing_.Found : measureOf(font, text);
-    printing_.Found = nullptr;
     const int w = row();
     // The ink lands where the page draws the text: its box's corner on whole pixels.
     const double left = vb::Round(x), top = vb::Round(y) - s.Top;
@@ -145,9 +162,15 @@ void SystemRecorder::DrawOut(int held, vb::Surface& target, const std::vector<do
     int font = -1;
     const Call* last = nullptr;  // the last text: the page's font follows it
     bool lineLast = false;       // a line was drawn after it: the print position stands at the line's end
+    placing_.clear();
+    const auto place = [&] {
+        if (!placing_.empty()) page->PutTexts(placing_, keySpace_);
+        placing_.clear();
+    };
     for (const Call& c : s.Calls) {
         const double dy = rowShift[size_t(c.Row)];
         if (!c.Text) {
+            if (page) place();
             target.Line(c.X, c.Y + dy, c.X2, c.Y2 + dy, c.Colour);
             lineLast = true;
             continue;
@@ -155,7 +178,7 @@ void SystemRecorder::DrawOut(int held, vb::Surface& target, const std::vector<do
         if (page) {
             FontMeasures& f = *fonts_[size_t(c.Font)];
             if (f.PageFont < 0) f.PageFont = vb::PageSurface::FontId(f.Font.Name, f.Font.Size, f.Font.Bold, f.Font.Italic);
-            page->PutText(c.X, c.Y + dy, f.PageFont, c.Printed->Text, keySpace_, c.Printed->Key);
+            placing_.push_back({c.X, c.Y + dy, f.PageFont, &c.Printed->Text, c.Printed->Key});
             last = &c, lineLast = false;
             continue;
         }
@@ -172,6 +195,7 @@ void SystemRecorder::DrawOut(int held, vb::Surface& target, const std::vector<do
         target.Print(c.Printed->Text, c.KeepLine);
     }
     if (!page || !last) return;
+    place();
     // The page stands as printing the texts one by one would have left it.
     const FontMeasures& f = *fonts_[size_t(last->Font)];
     target.SetFontName(f.Font.Name);

@@ -53,6 +53,7 @@ public:
     double ScaleHeight() const override;
 
 protected:
+    void printText(const QString& text, bool keepLine) override;
     void drawText(double x, double y, const QString& text) override;
     void drawLine(double x1, double y1, double x2, double y2, vb::Colour colour) override;
     void clear() override {}
@@ -118,17 +119,12 @@ private:
         Measure* Found = nullptr;
     };
     mutable std::array<Seen, 512> seen_{};
-    // The text Print measures before it draws it.
-    struct Printing {
-        const QChar* Data = nullptr;
-        qsizetype Size = 0;
-        size_t Font = 0;
-        Measure* Found = nullptr;
-    };
-    mutable Printing printing_;
+    // Holds a text printed at (x, y) in font `font` measured as `m`: its ink and the call.
+    void record(double x, double y, size_t font, const Measure& m);
     std::vector<System> spare_;  // storage of systems drawn out, kept for the next ones
     // The texts this recorder hands to page pictures are named by their keys in this space.
     uint64_t keySpace_ = vb::PageSurface::NewTextKeySpace();
+    mutable std::vector<vb::PageSurface::PlacedText> placing_;  // texts on their way to a page
     mutable uint32_t keys_ = 0;
 
     vb::Surface* metrics_;
