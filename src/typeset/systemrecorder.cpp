@@ -79,23 +79,22 @@ size_t SystemRecorder::currentFont() const {
 }
 
 SystemRecorder::Measure& SystemRecorder::measureOf(size_t font, const QString& text) const {
-    Seen& seen = seen_[(reinterpret_cast<uintptr_t>(text.constData()) / sizeof(QChar) + font * 31) % seen_.size()];
-    if (seen.Found && seen.Text.constData() == text.constData() && seen.Text.size() == text.size() && seen.Font == font)
-        return *seen.Found;
     FontMeasures& f = *fonts_[font];
-    size_t k = f.Texts.size();
+    // A text of one character by that character (an ASCII one in a table); a longer one by its
+    // characters' place, met again, else by its characters.
+    Measure** found = nullptr;
+    Seen* seen = nullptr;
     if (text.size() == 1) {
-        const auto it = f.Chars.find(text[0].unicode());
-        if (it != f.Chars.end()) k = it->second;
+        const char16_t c = text[0].unicode();
+        found = c < f.Ascii.size() ? &f.Ascii[c] : &f.Chars[c];
+        if (*found) return **found;
     } else {
-        const auto it = f.Index.constFind(text);
-        if (it != f.Index.constEnd()) k = *it;
+        seen = &seen_[(reinterpret_cast<uintptr_t>(text.constData()) / sizeof(QChar) + font * 31) % seen_.size()];
+        if (seen->Found && seen->Text.constData() == text.constData() && seen->Text.size() == text.size() && seen->Font == font)
+            return *seen->Found;
+        found = &f.Index[text];
     }
-    if (k == f.Texts.size()) {
-        if (text.size() == 1)
-            f.Chars.emplace(text[0].unicode(), k);
-        else
-            f.Index.insert(text, k);
+    if (!*found) {
         Measure& m = f.Texts.emplace_back();
         m.Text = text;
         m.Ink = TextInk(f.Font, text);
@@ -105,9 +104,10 @@ SystemRecorder::Measure& SystemRecorder::measureOf(size_t font, const QString& t
         m.Whole = ink.width() > 0 && ink.height() > 0 && whole(ink.left()) && whole(ink.top()) && whole(ink.right()) &&
                   whole(ink.bottom());
         if (m.Whole) m.Left = int(ink.left()), m.Top = int(ink.top()), m.Right = int(ink.right()), m.Bottom = int(ink.bottom());
+        *found = &m;
     }
-    seen = {text, font, &f.Texts[k]};
-    return f.Texts[k];
+    if (seen) *seen = {text, font, *found};
+    return **found;
 }
 
 // Print's rules in one step: the text measured once for its width and its ink.

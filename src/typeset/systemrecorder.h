@@ -92,9 +92,10 @@ private:
     Measure& measureOf(size_t font, const QString& text) const;
     struct FontMeasures {
         FontSpec Font;
-        QHash<QString, size_t> Index;
-        std::unordered_map<char16_t, size_t> Chars;  // the texts of one character, by it
         std::deque<Measure> Texts;  // stays in place as it grows
+        QHash<QString, Measure*> Index;
+        std::array<Measure*, 128> Ascii{};           // the texts of one character, by it
+        std::unordered_map<char16_t, Measure*> Chars;
         double Height = -1;
         int PageFont = -1;          // the font's number on the page pictures, once asked
     };
@@ -110,9 +111,9 @@ private:
         size_t Font = 0;
     };
     mutable std::array<RecentFont, 8> recentFonts_{};
-    // Texts met again by their characters' place in memory (most texts a score prints are held
-    // once and printed often), before the look-up by their characters. An entry holds its text,
-    // so no other text takes that place while it stands.
+    // Texts of more than one character met again by their characters' place in memory (most texts
+    // a score prints are held once and printed often), before the look-up by their characters. An
+    // entry holds its text, so no other text takes that place while it stands.
     struct Seen {
         QString Text;
         size_t Font = 0;
