@@ -1,5 +1,5 @@
 // The piano roll's refresh on a full part (4096 notes, 511 of them in a 3840-tick window), as the
-// player runs it when the roll follows playback, and the undo of a 4096-note paste.
+// player runs it when the roll follows playback, a 4096-note paste with its journal lines, and its undo.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -54,6 +54,23 @@ void BM_UndoPasteOf4096Notes(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_UndoPasteOf4096Notes)->Unit(benchmark::kMillisecond);
+
+void BM_PasteOf4096Notes(benchmark::State& state) {
+    Window w;
+    app::Form1& f = *w.form;
+    FillPart(*f.song, 1);
+    editing::SelectAllRows(*f.song, 1, -1);
+    const QStringList clipboard = editing::CopyNotes(*f.song, 1);
+    for (auto _ : state) {
+        state.PauseTiming();
+        f.song->Parts[2].NoteCount = 0;
+        f.journal.Reset();
+        state.ResumeTiming();
+        editing::PasteNotes(*f.song, f.journal, 2, clipboard, 0);
+        if (f.journal.ListCount() != doc::kRowsPerPart + 2) state.SkipWithError("not one line per note");
+    }
+}
+BENCHMARK(BM_PasteOf4096Notes)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
