@@ -34,8 +34,9 @@ int16_t clampLength(int32_t v) {
 }
 
 // Rests for start..end, one per line the span touches (a rest printed from a line's start belongs
-// to that line alone).
-void addRest(std::vector<EventItem>& items, int32_t start, int32_t end, const LineTable& lines) {
+// to that line alone); those starting after `through` are left out.
+void addRest(std::vector<EventItem>& items, int32_t start, int32_t end, const LineTable& lines,
+             int32_t through = std::numeric_limits<int32_t>::max()) {
     const int32_t last = std::min<int32_t>(lines.LastSystem, int32_t(lines.Starts.size()) - 1);
     const int32_t printed = PrintedStart(start, end - start);
     int32_t s = start;
@@ -47,10 +48,11 @@ void addRest(std::vector<EventItem>& items, int32_t start, int32_t end, const Li
             continue;
         }
         if (cut >= end) break;
+        if (s > through) return;
         items.push_back({s, 19, cut, kRestTag, {}});
         s = cut;
     }
-    items.push_back({s, 19, end, kRestTag, {}});
+    if (s <= through) items.push_back({s, 19, end, kRestTag, {}});
 }
 
 }  // namespace
@@ -65,7 +67,7 @@ QString ScoreRowPartsOf(const doc::Song& song) {
     return rows;
 }
 
-std::vector<EventItem> PartEventItems(const doc::Song& song, int part, const LineTable& lines) {
+std::vector<EventItem> PartEventItems(const doc::Song& song, int part, const LineTable& lines, int32_t through) {
     std::vector<EventItem> items;
     if (part < 1 || part > doc::kMaxParts) return items;
     std::vector<std::pair<int32_t, int32_t>> spans;
@@ -85,17 +87,18 @@ std::vector<EventItem> PartEventItems(const doc::Song& song, int part, const Lin
         const int32_t printed = n.Pitch > 18 ? PrintedStart(n.Start, n.Length) : n.Start;
         const bool moved = printed > n.Start && printed < song.SongLength &&
                            std::binary_search(starts.begin(), starts.end(), printed);
-        items.push_back({moved ? printed : n.Start, n.Pitch, end, i, n.Lyric});
+        const int32_t at = moved ? printed : n.Start;
+        if (at <= through) items.push_back({at, n.Pitch, end, i, n.Lyric});
     }
     // Rests: the gaps between neighbouring spans in start order, before the first and after the last.
     if (!std::is_sorted(spans.begin(), spans.end())) std::sort(spans.begin(), spans.end());
     for (size_t k = 1; k < spans.size(); ++k)
-        if (spans[k - 1].second < spans[k].first) addRest(items, spans[k - 1].second, spans[k].first, lines);
+        if (spans[k - 1].second < spans[k].first) addRest(items, spans[k - 1].second, spans[k].first, lines, through);
     if (spans.empty()) {
-        addRest(items, 0, song.SongLength, lines);
+        addRest(items, 0, song.SongLength, lines, through);
     } else {
-        if (spans.back().second < song.SongLength) addRest(items, spans.back().second, song.SongLength, lines);
-        if (spans.front().first > 0) addRest(items, 0, spans.front().first, lines);
+        if (spans.back().second < song.SongLength) addRest(items, spans.back().second, song.SongLength, lines, through);
+        if (spans.front().first > 0) addRest(items, 0, spans.front().first, lines, through);
     }
     // Pieces: an event crossing line starts (the song end included) is cut at every one of them.
     // Each piece but the last runs 48 ticks into the next line, onto its off-page closing cell.
@@ -272,11 +275,17 @@ std::vector<int32_t> TickGridOf(const doc::Song& song, const std::vector<int>& r
 }
 
 PreparedScore PrepareScore(const doc::Song& song, const LineTable& lines, bool continueVT,
-                           const std::vector<int32_t>* tickGrid) {
+                           const std::vector<int32_t>* tickGrid, bool printedOnly) {
     PreparedScore score;
     score.ScoreRowParts = ScoreRowPartsOf(song);
     for (QChar c : score.ScoreRowParts) score.RowParts.push_back(c.digitValue());
-    for (int part : score.RowParts) score.Rows.push_back(RowEventsOf(song, part, PartEventItems(song, part, lines), continueVT));
+    // The events from the last line's end on are never drawn (after it only the two ends follow),
+    // where that end is the song's.
+    int32_t through = std::numeric_limits<int32_t>::max();
+    const int32_t lastEnd = std::min<int32_t>(lines.LastSystem + 1, int32_t(lines.Starts.size()) - 1);
+    if (printedOnly && lastEnd >= 0 && lines.Starts[size_t(lastEnd)] <= song.SongLength) through = lines.Starts[size_t(lastEnd)];
+    for (int part : score.RowParts)
+        score.Rows.push_back(RowEventsOf(song, part, PartEventItems(song, part, lines, through), continueVT));
     if (!score.RowParts.empty()) score.TickGrid = tickGrid ? *tickGrid : TickGridOf(song, score.RowParts);
     return score;
 }
@@ -330,7 +339,7 @@ TypesetResult RunTypesetter(const TypesetInput& in, const TypesetHooks& hooks) {
     if (!in.Song) return {};
     // The line placer's tick grid is the score's.
     const LinePlacer placer(in);
-    return LayOut(in, PrepareScore(*in.Song, in.Lines, !in.Printer, &placer.Grid()), hooks, &placer, nullptr, nullptr);
+    return LayOut(in, PrepareScore(*in.Song, in.Lines, !in.Printer, &placer.Grid(), true), hooks, &placer, nullptr, nullptr);
 }
 
 namespace {
@@ -683,7 +692,7 @@ std::vector<SystemPlace> PlanSystems(const TypesetInput& in) {
     if (!in.Song) return {};
     TypesetInput all = in;
     all.MaxPages = std::numeric_limits<int>::max();
-    return LayOutScore(all, PrepareScore(*in.Song, in.Lines, !in.Printer), {}).Systems;
+    return LayOutScore(all, PrepareScore(*in.Song, in.Lines, !in.Printer, nullptr, true), {}).Systems;
 }
 
 PlannedScore PlanScore(const TypesetInput& in, const LinePlacer* placer) {
@@ -695,7 +704,7 @@ PlannedScore PlanScore(const TypesetInput& in, const LinePlacer* placer) {
     k.SelfPlanned = in.Plan.size() != size_t(LastSystemOf(in) + 1);
     std::optional<LinePlacer> own;
     if (!placer) placer = &own.emplace(in);
-    k.Score = PrepareScore(*in.Song, in.Lines, !in.Printer, &placer->Grid());
+    k.Score = PrepareScore(*in.Song, in.Lines, !in.Printer, &placer->Grid(), true);
     TypesetInput all = in;
     all.MaxPages = k.Input.MaxPages;
     PlannedScore out;

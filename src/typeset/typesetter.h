@@ -12,6 +12,7 @@
 #include <QStringList>
 #include <cstdint>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <vector>
 
@@ -48,8 +49,10 @@ struct PreparedScore {
 // The rows: the parts shown in the score, by their strip's top, ties by part number.
 QString ScoreRowPartsOf(const doc::Song& song);
 // The sorted events of one part: its notes and marks, rests in the gaps between its notes (cut at
-// line starts), and every event that crosses line starts cut at each of them.
-std::vector<EventItem> PartEventItems(const doc::Song& song, int part, const LineTable& lines);
+// line starts), and every event that crosses line starts cut at each of them; those starting after
+// `through` left out.
+std::vector<EventItem> PartEventItems(const doc::Song& song, int part, const LineTable& lines,
+                                      int32_t through = std::numeric_limits<int32_t>::max());
 // The note records of one row from its sorted items: rests and pieces never read the note table
 // by their tag; a continued piece carries "--" (a continued "<", ">", "V" or "T" mark its whole
 // text and "--"); the two sentinels follow. On the printer (`continueVT` false) a continued "V"
@@ -73,9 +76,11 @@ std::vector<int32_t> TickGridOf(const doc::Song& song, const std::vector<int>& r
 // The same up to `horizon`: events from there on are left out, so the grid holds every tick
 // before it (and the beats and the song end) as the whole grid does.
 std::vector<int32_t> TickGridOf(const doc::Song& song, const std::vector<int>& rowParts, int32_t horizon);
-// All of the above for the whole score; the tick grid as given, when it was made already.
+// All of the above for the whole score; the tick grid as given, when it was made already. With
+// `printedOnly`, the events that would follow the last line's end are left out (drawn or not,
+// they change nothing on the pages).
 PreparedScore PrepareScore(const doc::Song& song, const LineTable& lines, bool continueVT = true,
-                           const std::vector<int32_t>* tickGrid = nullptr);
+                           const std::vector<int32_t>* tickGrid = nullptr, bool printedOnly = false);
 
 // ---- The run ----
 

@@ -1,6 +1,7 @@
 // The typesetter over recording pages: event preparation, the tick grid and the line loop.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <map>
 
 #include "document/songcodes.h"
@@ -284,4 +285,56 @@ TEST(TypesetLineLoop, NoShownPartDrawsNothing) {
     EXPECT_FALSE(r.Drawn);
     EXPECT_EQ(r.RowsPerSystem, 0);
     EXPECT_TRUE(pages.byPage.empty());
+}
+
+// Events past the last line's end never print: the score prepared without them is laid out call
+// for call, beat box for beat box, as the whole score is, also where a note or a hairpin runs over
+// the end, a rest reaches from before it to a note after it, or a chord closes on it; its events
+// are those of the whole score up to the end.
+TEST(TypesetPreparation, EventsPastTheLastLineChangeNoGlyph) {
+    struct Case {
+        const char* name;
+        std::function<void(doc::Song&)> add;
+    } cases[] = {
+        {"a note over the end", [](doc::Song& s) { AddNote(s, 1, 720, 96, 62, "长"); }},
+        {"a rest up to a note after the end", [](doc::Song& s) { AddNote(s, 2, 800, 48, 64, "后"); }},
+        {"a hairpin over the end", [](doc::Song& s) { AddNote(s, 1, 700, 200, 5, "<"); }},
+        {"a chord closing on the end",
+         [](doc::Song& s) {
+             AddNote(s, 2, 720, 0, 5, "{");
+             AddNote(s, 2, 720, 48, 65);
+             AddNote(s, 2, 720, 48, 69);
+             AddNote(s, 2, 768, 0, 5, "}");
+         }},
+        {"bars of notes after the end",
+         [](doc::Song& s) {
+             for (int32_t t = 768; t < 1536; t += 24) AddNote(s, 1, t, 24, 60 + t / 24 % 12, "啦");
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto song = Bars(4, 2);
+        for (int32_t t = 0; t < 720; t += 48) AddNote(*song, 1, t, 48, 60 + t / 48 % 7, "春");
+        for (int32_t t = 0; t < 720; t += 96) AddNote(*song, 2, t, 96, 55);
+        c.add(*song);
+        const LineTable lines = LinesEvery(384, 768);
+        const TypesetInput in = Input(*song, lines);
+        const PreparedScore whole = PrepareScore(*song, lines), printed = PrepareScore(*song, lines, true, nullptr, true);
+        ASSERT_EQ(whole.Rows.size(), printed.Rows.size());
+        for (size_t w = 0; w < whole.Rows.size(); ++w) {
+            const std::vector<EventItem> all = PartEventItems(*song, whole.RowParts[w], lines);
+            const std::vector<EventItem> upToEnd = PartEventItems(*song, whole.RowParts[w], lines, 768);
+            ASSERT_LE(upToEnd.size(), all.size());
+            EXPECT_EQ(ItemsText(upToEnd), ItemsText({all.begin(), all.begin() + ptrdiff_t(upToEnd.size())}));
+            for (size_t k = upToEnd.size(); k < all.size(); ++k) EXPECT_GT(all[k].Start, 768) << k;
+            EXPECT_EQ(printed.Rows[w].size(), upToEnd.size() + 2);
+        }
+        Pages a, b;
+        const TypesetResult ra = LayOutScore(in, whole, a.hooks()), rb = LayOutScore(in, printed, b.hooks());
+        ASSERT_EQ(a.byPage.size(), b.byPage.size());
+        for (auto& [k, page] : a.byPage) EXPECT_EQ(page.Log(), b.byPage[k].Log()) << k;
+        EXPECT_EQ(ra.ScoreEndX, rb.ScoreEndX);
+        ASSERT_EQ(ra.BeatBoxes.size(), rb.BeatBoxes.size());
+        for (size_t v = 0; v < ra.BeatBoxes.size(); ++v) EXPECT_EQ(ra.BeatBoxes[v].X, rb.BeatBoxes[v].X) << v;
+    }
 }
