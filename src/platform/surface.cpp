@@ -439,11 +439,13 @@ struct PageSurface::DrawCache {
     // little more).
     struct Text {
         std::vector<GlyphRun> laidOut;
-        QRect ink;
+        QRect within;         // where the ink should lie
+        QRect ink;            // found when first asked
+        bool inked = false;
     };
     std::unordered_map<Key, Text, KeyHash> laidOut;
     // For the surface being drawn: its text index → (font number, laid-out text) last used.
-    std::vector<std::pair<int, const Text*>> recent;
+    std::vector<std::pair<int, Text*>> recent;
     GlyphBatches batches;
     QImage scratch;  // where texts are drawn to find their ink
 
@@ -486,8 +488,22 @@ struct PageSurface::DrawCache {
         const QPoint topLeft(std::min(0, box.left()) - side, f.metrics.ascent() + box.top() - 3);
         const QPoint bottomRight(std::max(f.metrics.horizontalAdvance(text), box.right()) + side,
                                  f.metrics.ascent() + box.bottom() + 3);
-        t.ink = InkOf(t.laidOut, QRect(topLeft, bottomRight));
+        t.within = QRect(topLeft, bottomRight);
         return t;
+    }
+
+    // A text laid out in a font, kept (while the thread keeps no more than 65536 of them).
+    Text& textOf(int id, const QString& text) {
+        Key key{id, text};
+        auto it = laidOut.find(key);
+        if (it != laidOut.end()) return it->second;
+        if (laidOut.size() >= 65536) laidOut.clear(), recent.assign(recent.size(), {-1, nullptr});
+        return laidOut.emplace(std::move(key), layOut(id, text)).first->second;
+    }
+
+    const QRect& inkOf(Text& t) {
+        if (!t.inked) t.ink = InkOf(t.laidOut, t.within), t.inked = true;
+        return t.ink;
     }
 
     // The pixels the glyphs reach, drawn in white on black with the text's corner at the origin
@@ -545,8 +561,6 @@ const FontEntry& PageSurface::fontEntry() const {
     entrySerial_ = fontSerial_;
     return *entry_;
 }
-
-const QFont& PageSurface::font() const { return DrawCache::here().of(fontEntry().id).font; }
 
 double PageSurface::TextWidth(const QString& text) const { return DrawCache::here().width(fontEntry().id, text); }
 
@@ -636,12 +650,11 @@ void PageSurface::BeginBatch() {
     held_->active = true;
 }
 
-void PageSurface::drawTextNow(QPainter& p, const QFont& font, QColor colour, double x, double top,
-                              const QString& text) {
+void PageSurface::drawTextNow(QPainter& p, int font, QColor colour, double x, double top, const QString& text) {
     p.setPen(TextPen(FromQColor(colour)));
-    // Text lands on whole pixels, as on the screen's picture boxes.
+    // Text lands on whole pixels, as on the screen's picture boxes; laid out once per font and text.
     const QPointF at(whole(x), whole(top));
-    DrawRuns(p, at, LaidOut(text, font));
+    DrawRuns(p, at, DrawCache::here().textOf(font, text).laidOut);
 }
 
 void PageSurface::drawText(double x, double y, const QString& text) {
@@ -656,7 +669,7 @@ void PageSurface::drawText(double x, double y, const QString& text) {
     }
     make();
     QPainter p(&image_);
-    drawTextNow(p, font(), ToQColor(foreColor_), x, y, text);
+    drawTextNow(p, fontEntry().id, ToQColor(foreColor_), x, y, text);
     p.end();
     notify();
 }
@@ -673,7 +686,7 @@ void PageSurface::PutText(double x, double y, int font, const QString& text, uin
     }
     make();
     QPainter p(&image_);
-    drawTextNow(p, DrawCache::here().of(font).font, ToQColor(foreColor_), x, y, text);
+    drawTextNow(p, font, ToQColor(foreColor_), x, y, text);
     p.end();
     notify();
 }
@@ -803,20 +816,15 @@ bool PageSurface::drawBand(DrawCache& cache, int band) {
         const Op& op = h.ops[i];
         switch (op.kind()) {
         case Op::Text: {
-            auto& recent = cache.recent[op.arg];
-            if (recent.first != op.c) {
-                DrawCache::Key key{op.c, h.texts[op.arg]};
-                auto it = cache.laidOut.find(key);
-                if (it == cache.laidOut.end()) {
-                    if (cache.laidOut.size() >= 65536)
-                        cache.laidOut.clear(), cache.recent.assign(cache.recent.size(), {-1, nullptr});
-                    it = cache.laidOut.emplace(key, cache.layOut(op.c, key.text)).first;
-                }
-                recent = {op.c, &it->second};
+            auto* recent = &cache.recent[op.arg];
+            if (recent->first != op.c) {
+                DrawCache::Text& found = cache.textOf(op.c, h.texts[op.arg]);
+                recent = &cache.recent[op.arg];  // (a full cache starts afresh)
+                *recent = {op.c, &found};
             }
-            const DrawCache::Text& t = *recent.second;
+            DrawCache::Text& t = *recent->second;
             // A text whose ink does not reach the band is left to the bands it reaches.
-            const QRect ink = t.ink.translated(op.a, op.b);
+            const QRect ink = cache.inkOf(t).translated(op.a, op.b);
             if (ink.top() >= y1 || ink.bottom() < y0) break;
             batches.add(op.colour(), t.laidOut, op.a, op.b, ink);
             break;

@@ -213,7 +213,7 @@ private:
     bool holding() const;
     // Whether a batch is held with nothing in it to draw.
     bool holdsNothing() const;
-    void drawTextNow(QPainter& p, const QFont& font, QColor colour, double x, double top, const QString& text);
+    void drawTextNow(QPainter& p, int font, QColor colour, double x, double top, const QString& text);
     void clearNow();
     // Drawing out a held batch: the clear it starts with, then the rest in horizontal bands that
     // several workers draw at once; true for the band that finished the batch.
@@ -224,7 +224,6 @@ private:
     // The entry of the shared font list for the current font settings, looked up again only when
     // a setting changed.
     const FontEntry& fontEntry() const;
-    const QFont& font() const;
     void notify() { if (changed) changed(); }
     // Makes the image as the surface stands cleared / the background picture waiting to be drawn.
     void make() const;
