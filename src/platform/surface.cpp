@@ -579,6 +579,7 @@ struct PageSurface::Op {
     Kind kind() const { return Kind(colourKind >> 24); }
     Colour colour() const { return colourKind & 0xFFFFFFu; }
     static uint32_t pack(Kind k, Colour c) { return (c & 0xFFFFFFu) | uint32_t(k) << 24; }
+    bool operator==(const Op&) const = default;
 };
 
 // What a surface holds: the calls in order, each text it printed stored once, and the pictures.
@@ -619,19 +620,48 @@ struct PageSurface::Held {
         if (id == kNone) id = textId(text);
         return id;
     }
+    uint64_t textsGeneration = 0;  // counts the times the text list started afresh
     void forgetTexts() {
         texts.clear();
         textIds.clear();
         keyed.clear();
+        ++textsGeneration;
     }
     void end() {
         active = false;
         ops.clear();
         pictures.clear();
     }
+    // The last batch drawn out from a clear, as long as the image stands as it left it: the same
+    // calls on the same background give the same image again.
+    std::vector<Op> drawn;
+    bool drawnValid = false;
+    uint64_t drawnTexts = 0, drawnPicture = 0;
+    Colour drawnBack = 0;
+    QSize drawnSize;
 };
 
 bool PageSurface::holding() const { return held_ && held_->active; }
+
+bool PageSurface::holdsWhatIsDrawn() const {
+    if (!holding() || image_.isNull()) return false;
+    const Held& h = *held_;
+    return h.drawnValid && h.pictures.empty() && !h.ops.empty() && h.ops.front().kind() == Op::Clear &&
+           h.drawnTexts == h.textsGeneration && h.drawnPicture == pictureSerial_ && h.drawnBack == backColor_ &&
+           h.drawnSize == size_ && h.ops == h.drawn;
+}
+
+void PageSurface::keepDrawn() {
+    Held& h = *held_;
+    h.drawnValid = h.clearing && h.pictures.empty();
+    h.drawn.swap(h.ops);
+    h.drawnTexts = h.textsGeneration, h.drawnPicture = pictureSerial_, h.drawnBack = backColor_, h.drawnSize = size_;
+    h.end();
+}
+
+void PageSurface::changedAtOnce() {
+    if (held_) held_->drawnValid = false;
+}
 
 // A surface not made yet stands cleared: a held clear alone leaves it so.
 bool PageSurface::holdsNothing() const {
@@ -668,6 +698,7 @@ void PageSurface::drawText(double x, double y, const QString& text) {
         return;
     }
     make();
+    changedAtOnce();
     QPainter p(&image_);
     drawTextNow(p, fontEntry().id, ToQColor(foreColor_), x, y, text);
     p.end();
@@ -685,6 +716,7 @@ void PageSurface::PutText(double x, double y, int font, const QString& text, uin
         return;
     }
     make();
+    changedAtOnce();
     QPainter p(&image_);
     drawTextNow(p, font, ToQColor(foreColor_), x, y, text);
     p.end();
@@ -728,6 +760,7 @@ void PageSurface::drawLine(double x1, double y1, double x2, double y2, Colour co
     }
     // The image is always RGB32.
     make();
+    changedAtOnce();
     DrawLineRows(image_.bits(), image_.bytesPerLine(), image_.width(), 0, image_.height(), whole(x1), whole(y1),
                  whole(x2), whole(y2), colour);
     notify();
@@ -744,6 +777,7 @@ void PageSurface::clear() {
     }
     // An image not made yet stands cleared already; one whose picture waits to be drawn is made
     // again when next needed.
+    changedAtOnce();
     if (image_.isNull() || pictureDraw_)
         image_ = QImage();
     else
@@ -859,6 +893,7 @@ void PageSurface::drawPicture(const QImage& image, const QRectF& target, const Q
         return;
     }
     make();
+    changedAtOnce();
     QPainter p(&image_);
     p.drawImage(target, image, source);
     p.end();
@@ -866,12 +901,14 @@ void PageSurface::drawPicture(const QImage& image, const QRectF& target, const Q
 }
 
 void PageSurface::SetPicture(const QImage& picture) {
+    ++pictureSerial_;
     pictureDraw_ = nullptr;
     picture_ = picture.copy();
     clear();
 }
 
 void PageSurface::SetPictureDrawnBy(std::function<void(Surface&)> draw) {
+    ++pictureSerial_;
     picture_ = QImage();
     pictureDraw_ = std::move(draw);
     pictureSize_ = size_;
@@ -886,6 +923,7 @@ void PageSurface::KeepImageAsPicture() {
     }
     // The image is the picture as it stands: shared, not copied, until one of them is drawn on.
     make();
+    ++pictureSerial_;
     pictureDraw_ = nullptr;
     picture_ = image_;
     notify();
@@ -902,6 +940,7 @@ void PageSurface::Resize(int width, int height) {
     if (width < 1) width = 1;
     if (height < 1) height = 1;
     if (width == size_.width() && height == size_.height()) return;
+    changedAtOnce();
     size_ = QSize(width, height);
     // A surface not made yet stands cleared at its new size.
     if (!image_.isNull()) {
@@ -998,7 +1037,7 @@ private:
                 t.band = 0;
             }
             if (t.surface->drawBand(cache, t.band)) {
-                t.surface->held_->end();
+                t.surface->keepDrawn();
                 std::lock_guard<std::mutex> lock(m_);
                 if (--t.group->pending == 0) done_.notify_all();
             }
@@ -1038,8 +1077,8 @@ void PageSurface::EndBatches(const std::vector<PageSurface*>& surfaces) {
         if (s && s->holding() && std::find(held.begin(), held.end(), s) == held.end()) held.push_back(s);
     DrawGroup group;
     for (PageSurface* s : held) {
-        if (s->holdsNothing())
-            s->held_->end();  // nothing to draw: no worker
+        if (s->holdsNothing() || s->holdsWhatIsDrawn())
+            s->held_->end();  // nothing to draw, or what the image shows already: no worker
         else
             DrawPool::instance().post(s, group);
     }
@@ -1093,8 +1132,8 @@ HeldDrawing::~HeldDrawing() { DrawPool::instance().wait(d_->group); }
 void HeldDrawing::Post(PageSurface* surface) {
     if (!surface || !surface->holding()) return;
     d_->posted.push_back(surface);
-    if (surface->holdsNothing())
-        surface->held_->end();  // an empty page starts no worker
+    if (surface->holdsNothing() || surface->holdsWhatIsDrawn())
+        surface->held_->end();  // an empty page, or one drawn as it stands, starts no worker
     else
         DrawPool::instance().post(surface, d_->group);
 }

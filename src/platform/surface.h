@@ -213,6 +213,14 @@ private:
     bool holding() const;
     // Whether a batch is held with nothing in it to draw.
     bool holdsNothing() const;
+    // Whether the batch held is the one the image shows already (drawn out from a clear, on the
+    // same background, nothing drawn since): drawing it again would change no pixel.
+    bool holdsWhatIsDrawn() const;
+    // A batch drawn out: kept for that comparison, and ended.
+    void keepDrawn();
+    // The image changed outside a batch.
+    void changedAtOnce();
+    uint64_t pictureSerial_ = 0;  // counts the changes of the background picture
     void drawTextNow(QPainter& p, int font, QColor colour, double x, double top, const QString& text);
     void clearNow();
     // Drawing out a held batch: the clear it starts with, then the rest in horizontal bands that
