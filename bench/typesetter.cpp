@@ -24,9 +24,8 @@ struct Worst {
     TypesetInput in;
 };
 
-// 8 parts of sixteenth notes with syllables, set to fill `pages` A4 pages; `shift` moves every
-// pitch (a song of the same size and other glyphs).
-Worst MakeSong(int pages, int shift = 0) {
+// 8 parts of sixteenth notes with syllables, set to fill `pages` A4 pages.
+Worst MakeSong(int pages) {
     Worst w;
     w.song = doc::Song::create();
     doc::Song& song = *w.song;
@@ -41,7 +40,7 @@ Worst MakeSong(int pages, int shift = 0) {
         part.NoteCount = int16_t(doc::kRowsPerPart * pages / kMaxPages);
         for (int i = 0; i < part.NoteCount; ++i) {
             doc::NoteRecord& n = song.Notes[p][i];
-            n.Start = i * 12, n.Length = 12, n.Pitch = uint8_t(55 + (i * 5 + p * 3 + shift) % 26);
+            n.Start = i * 12, n.Length = 12, n.Pitch = uint8_t(55 + (i * 5 + p * 3) % 26);
             n.Lyric = syllables.mid((i + p) % syllables.size(), 1);
         }
     }
@@ -83,21 +82,21 @@ Worst MakeSong(int pages, int shift = 0) {
     return w;
 }
 
-const Worst& WorstCase(int shift = 0) {
-    static const Worst w = MakeSong(kMaxPages), other = MakeSong(kMaxPages, 1);
-    return shift ? other : w;
+const Worst& WorstCase() {
+    static const Worst w = MakeSong(kMaxPages);
+    return w;
 }
 
-const Worst& OnePage(int shift = 0) {
-    static const Worst w = MakeSong(1), other = MakeSong(1, 1);
-    return shift ? other : w;
+const Worst& OnePage() {
+    static const Worst w = MakeSong(1);
+    return w;
 }
 
 // The page window's typesetting: every page held, each drawn out on a worker once laid out. The
-// runs take turns with a song of other pitches (a page typeset again as it stands is not drawn
-// again), so that every run draws every page.
-void TypesetToPageImages(benchmark::State& state, const Worst& first, const Worst& second) {
-    const PageGeometry& g = first.in.Geometry;
+// runs take turns in two inks, black and a black one step lighter (a page typeset again as it
+// stands is not drawn again), so that every run draws every page.
+void TypesetToPageImages(benchmark::State& state, const Worst& w) {
+    const PageGeometry& g = w.in.Geometry;
     std::vector<std::unique_ptr<vb::PageSurface>> pages;
     for (int k = 0; k < kMaxPages; ++k) pages.push_back(std::make_unique<vb::PageSurface>(g.PaperWidth, g.PaperHeight));
     const auto surfaces = [&](int k) -> vb::Surface* { return k >= 0 && k < kMaxPages ? pages[k].get() : nullptr; };
@@ -106,8 +105,8 @@ void TypesetToPageImages(benchmark::State& state, const Worst& first, const Wors
     for (auto& p : pages) held.push_back(p.get());
     int run = 0;
     for (auto _ : state) {
-        const Worst& w = run++ % 2 ? second : first;
-        for (vb::PageSurface* p : held) p->BeginBatch();
+        const vb::Colour ink = run++ % 2 ? vb::RGB(1, 1, 1) : vb::RGB(0, 0, 0);
+        for (vb::PageSurface* p : held) p->SetForeColor(ink), p->BeginBatch();
         vb::HeldDrawing drawing;
         TypesetHooks hooks;
         hooks.Page = surfaces;
@@ -123,10 +122,10 @@ void TypesetToPageImages(benchmark::State& state, const Worst& first, const Wors
     state.counters["pages"] = lastPage + 1;
 }
 
-void BM_TypesetFullToPageImages(benchmark::State& state) { TypesetToPageImages(state, WorstCase(), WorstCase(1)); }
+void BM_TypesetFullToPageImages(benchmark::State& state) { TypesetToPageImages(state, WorstCase()); }
 BENCHMARK(BM_TypesetFullToPageImages)->Unit(benchmark::kMillisecond);
 
-void BM_TypesetOnePageToPageImages(benchmark::State& state) { TypesetToPageImages(state, OnePage(), OnePage(1)); }
+void BM_TypesetOnePageToPageImages(benchmark::State& state) { TypesetToPageImages(state, OnePage()); }
 BENCHMARK(BM_TypesetOnePageToPageImages)->Unit(benchmark::kMillisecond);
 
 // The layout alone onto the page surfaces, their drawing held (not drawn).

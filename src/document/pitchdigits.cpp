@@ -18,7 +18,7 @@ QString PitchToDigit(int pitch, int16_t& octave, QString& accidental) {
                                        QString(), QString(),           QStringLiteral("t"), QString(),
                                        QStringLiteral("t"), QString(), QStringLiteral("r"), QString()};
     const int cls = pitch % 12;  // (pitch is 21 or more)
-    octave = int16_t(pitch / 12 - 5);
+    octave = PitchOctave(pitch);
     accidental = kSigns[cls];
     return kDigits[cls];
 }

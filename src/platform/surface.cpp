@@ -22,6 +22,7 @@
 #include <mutex>
 #include <thread>
 #include <tuple>
+#include <type_traits>
 #include <unordered_map>
 
 #include "platform/textcodec.h"
@@ -579,7 +580,6 @@ struct PageSurface::Op {
     Kind kind() const { return Kind(colourKind >> 24); }
     Colour colour() const { return colourKind & 0xFFFFFFu; }
     static uint32_t pack(Kind k, Colour c) { return (c & 0xFFFFFFu) | uint32_t(k) << 24; }
-    bool operator==(const Op&) const = default;
 };
 
 // What a surface holds: the calls in order, each text it printed stored once, and the pictures.
@@ -648,7 +648,8 @@ bool PageSurface::holdsWhatIsDrawn() const {
     const Held& h = *held_;
     return h.drawnValid && h.pictures.empty() && !h.ops.empty() && h.ops.front().kind() == Op::Clear &&
            h.drawnTexts == h.textsGeneration && h.drawnPicture == pictureSerial_ && h.drawnBack == backColor_ &&
-           h.drawnSize == size_ && h.ops == h.drawn;
+           h.drawnSize == size_ && h.ops.size() == h.drawn.size() &&
+           std::memcmp(h.ops.data(), h.drawn.data(), h.ops.size() * sizeof(Op)) == 0;
 }
 
 void PageSurface::keepDrawn() {
@@ -671,6 +672,7 @@ bool PageSurface::holdsNothing() const {
 
 void PageSurface::BeginBatch() {
     static_assert(sizeof(Op) == 24, "a held call stays small");
+    static_assert(std::has_unique_object_representations_v<Op>, "held calls compare byte for byte");
     if (holding()) return;
     if (!held_) {
         held_ = std::make_unique<Held>();

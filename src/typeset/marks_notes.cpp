@@ -278,11 +278,13 @@ int LyricDropOf(const MarkStyle& st, const RowContext& row, const doc::NoteRecor
         index = start == previous ? index + 1 : 0;
         previous = start;
         const int digitY = stacked ? StackedDigitY(st, row.RowDigitY, index) : row.RowDigitY;
-        int16_t octave = 0;
-        QString accidental;
-        const QString digit = doc::PitchToDigit(ev->Pitch, octave, accidental);
-        if (ev->Pitch <= 20) octave = 0;
-        const QRectF ownInk = octave < 0 || digitY > row.RowDigitY ? TextInk(st.Fonts.Samples[2], digit) : QRectF();
+        const int16_t octave = ev->Pitch >= 21 ? doc::PitchOctave(ev->Pitch) : 0;
+        QRectF ownInk;
+        if (octave < 0 || digitY > row.RowDigitY) {
+            int16_t o = 0;
+            QString accidental;
+            ownInk = TextInk(st.Fonts.Samples[2], doc::PitchToDigit(ev->Pitch, o, accidental));
+        }
         const QRectF digitInk = digitY > row.RowDigitY ? ownInk : QRectF();
         ForEachNoteCell(*row.Meter, ev->Start, ev->Length, [&](int32_t tick, int level, bool) {
             const int c = CellAt(*row.Cells, tick);
@@ -299,7 +301,8 @@ int LyricDropOf(const MarkStyle& st, const RowContext& row, const doc::NoteRecor
     if (dots.empty()) return 0;
     // The syllables of the first verse: the dots must keep a white row above their ink. The dots
     // in left-to-right order, so that each syllable looks at those beside it only.
-    std::sort(dots.begin(), dots.end(), [](const Dot& a, const Dot& b) { return a.Left < b.Left; });
+    const auto byLeft = [](const Dot& a, const Dot& b) { return a.Left < b.Left; };
+    if (!std::is_sorted(dots.begin(), dots.end(), byLeft)) std::sort(dots.begin(), dots.end(), byLeft);
     double widest = 0;
     for (const Dot& d : dots) widest = std::max(widest, d.Right - d.Left);
     const FontSpec lyricFont = st.Fonts.Samples[1];
@@ -341,9 +344,7 @@ int AboveRiseOf(const MarkStyle& st, const RowContext& row, const doc::NoteRecor
     int rise = 0;
     for (const doc::NoteRecord* ev = first; ev < last; ++ev) {
         if (ev->Pitch <= 20) continue;
-        int16_t octave = 0;
-        QString accidental;
-        doc::PitchToDigit(ev->Pitch, octave, accidental);
+        const int16_t octave = doc::PitchOctave(ev->Pitch);
         if (octave <= 0) continue;
         const double top = vb::Round(row.RowDigitY - octave * st.H / 6.0 - 0.87 * st.H) + dot.top();
         rise = std::max(rise, int(std::ceil(arcY + arcBottom)) + 1 - int(std::floor(top)));

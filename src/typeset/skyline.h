@@ -25,9 +25,11 @@ public:
         const int last = Columns() - 1;
         const int from = std::clamp(left / kColumn, 0, last), to = std::clamp((right - 1) / kColumn, 0, last);
         const float t = float(top), b = float(bottom);
-        for (int c = from; c <= to; ++c) {
-            if (t < top_[size_t(c)]) top_[size_t(c)] = t;
-            if (b > bottom_[size_t(c)]) bottom_[size_t(c)] = b;
+        float* tops = top_.data() + from;
+        float* bottoms = bottom_.data() + from;
+        for (int c = 0, n = to - from + 1; c < n; ++c) {
+            tops[c] = std::min(tops[c], t);
+            bottoms[c] = std::max(bottoms[c], b);
         }
         if (t < highest_) highest_ = t;
         if (b > lowest_) lowest_ = b;
