@@ -259,12 +259,14 @@ int LyricDropOf(const MarkStyle& st, const RowContext& row, const doc::NoteRecor
     // stack their digit too; each as its ink's columns and the row after its last.
     struct Dot {
         double Left, Right, Bottom;
+        int Reach;  // the pixel row after its ink: Bottom rounded up
     };
     std::vector<Dot> dots;
     const auto add = [&](double left, double right, double y, const QRectF& ink) {
         // (Ink ending above the verse line's top never reaches a syllable's ink.)
         const double bottom = vb::Round(y) + ink.bottom();
-        if (!ink.isNull() && bottom + kSyllableWhite > row.RowLyricY) dots.push_back({left + ink.left(), right + ink.right(), bottom});
+        if (!ink.isNull() && bottom + kSyllableWhite > row.RowLyricY)
+            dots.push_back({left + ink.left(), right + ink.right(), bottom, int(std::ceil(bottom))});
     };
     bool stacked = false;  // between "{" and "}"
     int index = 0;
@@ -318,11 +320,11 @@ int LyricDropOf(const MarkStyle& st, const RowContext& row, const doc::NoteRecor
         const int c = CellAtOrBefore(*row.Cells, start);
         if (c < 0) continue;
         const double left = row.Cells->X[c] + ink.left(), right = row.Cells->X[c] + ink.right();
-        const double top = row.RowLyricY + ink.top();
+        const int top = int(std::floor(row.RowLyricY + ink.top()));
         auto d = std::lower_bound(dots.begin(), dots.end(), left - 1 - widest,
                                   [](const Dot& a, double x) { return a.Left < x; });
         for (; d != dots.end() && d->Left <= right + 1; ++d)
-            if (d->Right >= left - 1) drop = std::max(drop, int(std::ceil(d->Bottom)) + kSyllableWhite - int(std::floor(top)));
+            if (d->Right >= left - 1) drop = std::max(drop, d->Reach + kSyllableWhite - top);
     }
     return drop;
 }
