@@ -295,8 +295,8 @@ QPen TextPen(Colour c) {
 // glyph (and takes locks every thread shares). Blending on pixels no other draw touches gives the
 // same pixels in any order, so a glyph may wait in its batch while others are drawn, as long as
 // nothing it may touch is drawn in between: whatever would touch the ink box of a waiting glyph
-// first has that glyph's batch drawn. A map of the band's pixels remembers which batches wait on
-// each pixel.
+// first has that glyph's batch drawn. A map of the band in cells of a few pixels remembers which
+// batches wait on each cell.
 class GlyphBatches {
 public:
     // Starts on the rows y0..y1 − 1 of an image `width` pixels wide.
@@ -306,9 +306,10 @@ public:
             batch.glyphs.clear(), batch.positions.clear(), batch.cells.clear();
         }
         painter_ = painter, y0_ = y0, y1_ = y1;
-        cols_ = width;
+        width_ = width;
+        cols_ = (width + kCell - 1) / kCell;
         // The map is all clear after every band (drawing a batch clears its marks).
-        const size_t size = size_t(width) * size_t(std::max(0, y1 - y0));
+        const size_t size = size_t(cols_) * size_t((std::max(0, y1 - y0) + kCell - 1) / kCell);
         if (cells_.size() < size) cells_.assign(size, 0);
         pen_ = 0;
         painter_->setPen(TextPen(pen_));
@@ -344,7 +345,7 @@ private:
     };
 
     bool clip(QRect& box) const {
-        box = box.intersected(QRect(0, y0_, cols_, y1_ - y0_));
+        box = box.intersected(QRect(0, y0_, width_, y1_ - y0_));
         return !box.isEmpty();
     }
     size_t batchFor(const QRawFont& font, Colour colour) {
@@ -365,10 +366,12 @@ private:
         batches_[freeSlot].colour = colour;
         return freeSlot;
     }
+    // The cells of the map a box of pixels reaches (a cell holds kCell × kCell pixels: a glyph waits
+    // on the cells it reaches, so that whatever comes near it draws it first).
     template <class F>
     void forCells(QRect box, F&& f) {
-        const int c0 = box.left(), c1 = box.right();
-        const int r0 = box.top() - y0_, r1 = box.bottom() - y0_;
+        const int c0 = box.left() / kCell, c1 = box.right() / kCell;
+        const int r0 = (box.top() - y0_) / kCell, r1 = (box.bottom() - y0_) / kCell;
         for (int r = r0; r <= r1; ++r)
             for (int c = c0; c <= c1; ++c) f(cells_[size_t(r) * size_t(cols_) + size_t(c)]);
     }
@@ -406,10 +409,11 @@ private:
 
     static constexpr size_t kMaxBatches = 32;
     QPainter* painter_ = nullptr;
-    int y0_ = 0, y1_ = 0, cols_ = 0;
+    static constexpr int kCell = 8;
+    int y0_ = 0, y1_ = 0, width_ = 0, cols_ = 0;
     Colour pen_ = 0;
     std::vector<Batch> batches_;
-    std::vector<uint32_t> cells_;  // per pixel of the band: a bit for each batch waiting on it
+    std::vector<uint32_t> cells_;  // per cell of the band: a bit for each batch waiting on it
 };
 }  // namespace
 
