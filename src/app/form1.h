@@ -690,6 +690,7 @@ public:
     vb::ControlArray<vb::CheckBox> Check9{Picture12.widget(), "Check9", 0, 1};
     vb::ControlArray<vb::CommandButton> Command7{Picture12.widget(), "Command7", 0, 3};
     bool keepEntryBox_ = false;      // a message of the entry box has the focus
+    int entryPadding_ = 0;           // empty verse fields the entry box opened with after the lyric
     bool presettingCombo7_ = false;  // a mark list shows the entry's value: no choice
     void BindLyricHandlers();
     void Text2_KeyDown(int keyCode, int shift);

@@ -653,16 +653,13 @@ void Form1::Labnot_MouseUp(int index, int button, int, double x, double y) {
 void Form1::Labnot_DblClick(int index) {
     vb::Label& label = Labnot[index];
     const int pitch = song->Notes[song->CurrentPart][label.Tag.toInt()].Pitch;
-    const QString caption = label.Caption();
-    const QString text = editing::EntryTextFor(pitch, caption);
+    const editing::EntryField entry = editing::EntryFieldFor(pitch, label.Caption(), std::max(Combo8.ListIndex(), 0));
     Text2.Move(label.Left(), label.Top());
     Text2.Tag = QString::number(index);
-    Text2.SetText(text);
-    std::pair<int, int> sel = editing::VerseSelection(caption, pitch, std::max(Combo8.ListIndex(), 0));
-    if (pitch <= 19) sel = {0, int(text.size())};
-    else if (text != caption) sel.first += int(text.size() - caption.size());
-    Text2.SetSelStart(sel.first);
-    Text2.SetSelLength(sel.second);
+    Text2.SetText(entry.text);
+    entryPadding_ = entry.padding;
+    Text2.SetSelStart(entry.start);
+    Text2.SetSelLength(entry.length);
     Text2.SetFocus();
     if (pitch == doc::kDynamics || pitch == doc::kChosenExpression || pitch == doc::kSpecialSymbol)
         Text2_MouseDown(vb::vbLeftButton, 0, 0, 0);

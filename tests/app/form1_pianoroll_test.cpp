@@ -213,7 +213,10 @@ TEST_F(RollTest, LabelsMoveResizeSelectAndOpenTheEntryBox) {
         return static_cast<QLineEdit*>(f.Text2.widget());
     };
     EXPECT_EQ(entry(6)->selectedText(), "b");
-    EXPECT_EQ(entry(7)->selectedText(), "-");
+    // "-" holds verse 1 only: verse 2 gets an empty field of its own, the caret in it.
+    EXPECT_EQ(entry(7)->text(), "-|");
+    EXPECT_FALSE(entry(7)->hasSelectedText());
+    EXPECT_EQ(entry(7)->cursorPosition(), 2);
     EXPECT_EQ(entry(8)->text(), "/t");
     EXPECT_EQ(entry(9)->text(), "/mnote");
 }
