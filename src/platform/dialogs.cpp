@@ -53,6 +53,17 @@ namespace {
 // Every dialog stands on top, as the page and lyrics windows do, so that they never hide it.
 void KeepOnTop(QDialog& dialog) { dialog.setWindowFlag(Qt::WindowStaysOnTopHint, true); }
 
+// Whether a file name is one the filter of a file dialog lists (every name when there is none).
+bool MatchesFilter(const QStringList& nameFilters, const QString& fileName) {
+    if (nameFilters.isEmpty()) return true;
+    for (const QString& filter : nameFilters) {
+        const qsizetype open = filter.lastIndexOf('('), close = filter.lastIndexOf(')');
+        const QString patterns = open >= 0 && close > open ? filter.mid(open + 1, close - open - 1) : filter;
+        if (QDir::match(patterns.split(' ', Qt::SkipEmptyParts), fileName)) return true;
+    }
+    return false;
+}
+
 // A box as narrow as a short message ("导入完成") leaves its title no room in the window manager's
 // title bar beside the bar's icon and buttons: the bar shows "…" or nothing. The box is made at
 // least as wide as its title needs there.
@@ -151,7 +162,9 @@ std::optional<QString> QtDialogs::fileDialog(const FileRequest& r, bool save) {
         dlg.setDirectory(r.initDir);
     else if (name.isAbsolute())
         dlg.setDirectory(name.absolutePath());
-    if (!r.fileName.isEmpty()) dlg.selectFile(name.fileName());
+    // A name the filter does not take is not proposed: the dialog would list that file beside the
+    // filter's own (the last name of the shared dialog may be a project under a MIDI filter).
+    if (!r.fileName.isEmpty() && MatchesFilter(filters, name.fileName())) dlg.selectFile(name.fileName());
     if (!r.defaultExt.isEmpty()) dlg.setDefaultSuffix(r.defaultExt);
     dlg.setLabelText(QFileDialog::Accept, save ? QStringLiteral("保存") : QStringLiteral("打开"));
     dlg.setLabelText(QFileDialog::Reject, QStringLiteral("取消"));
@@ -236,9 +249,9 @@ std::optional<QString> ScriptedDialogs::InputBoxOrCancel(const QString& prompt, 
     c.defaultText = defaultText;
     calls.push_back(c);
     if (!inputAnswers.empty()) {
-        std::optional<QString> a = inputAnswers.front();
+        const std::optional<QString> a = std::move(inputAnswers.front());
         inputAnswers.pop_front();
-        return a;
+        return a ? std::optional<QString>(*a) : std::nullopt;
     }
     return defaultInputAnswer ? *defaultInputAnswer : defaultText;
 }
