@@ -267,7 +267,7 @@ bool Form1::LayOutPages(bool quiet, bool keepView) {
         number.Move(c.X - size.width() / 2.0, c.Y - size.height() / 2.0, size.width(),
                     ShownHeight(number, size.height()));
     }
-    for (int i = Page.LastPage + 1; i < typeset::kMaxPages; ++i) f.Shape1[i].Move(0, -300, 20, 20);
+    f.ParkPagesAfter(Page.LastPage);
     // The position marker and the loop markers are as tall as a system.
     const QImage loopStart = typeset::LoopMarkerPicture(true, int(Page.MarkerHeight()));
     const QImage loopEnd = typeset::LoopMarkerPicture(false, int(Page.MarkerHeight()));

@@ -135,6 +135,13 @@ void Form3::focusFirstPage() {
     if (Picpage[0].Visible() && isVisible()) Picpage[0].SetFocus();
 }
 
+void Form3::ParkPagesAfter(int lastPage) {
+    for (int k = std::max(lastPage + 1, 0); k <= 24; ++k) {
+        Picpage[k].Move(-5000, 0);
+        Shape1[k].Move(0, -300, 20, 20);
+    }
+}
+
 void Form3::FollowStripTo(double top) {
     Picjp.SetTop(top);
     following_ = true;

@@ -31,6 +31,9 @@ public:
     // work area, keeps it inside that area and fits the scroll bars to the strip. A maximised
     // window keeps its size.
     void FitToStrip();
+    // Pages past `lastPage`, left from an earlier, longer layout, leave the strip with their numbers,
+    // markers and shadows.
+    void ParkPagesAfter(int lastPage);
     // Moves the strip to `top` as the player does when it follows the play, and the vertical bar to
     // the place that shows (within its range), without running its Change.
     void FollowStripTo(double top);

@@ -482,6 +482,42 @@ TEST_F(TypesetTest, LinesFollowNotesChangedAfterThePageSetup) {
     EXPECT_EQ(f.Lines, refit);
 }
 
+// The strip holds the pages of the current layout only: after a longer layout on a smaller paper, no
+// page of it (nor its number) is left in the strip over the new pages or past them.
+TEST_F(TypesetTest, ThePageWindowShowsOnlyTheCurrentLayoutsPages) {
+    Form1& f = start();
+    dialogs.msgBoxAnswers.push_back(vb::vbNo);
+    dialogs.fileAnswers.push_back(QString::fromUtf8(PROGRAM_DIR "/示范文件/晚风.brc"));
+    f.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&f));
+    QTest::mouseClick(f.Command2[2].widget(), Qt::LeftButton);
+    typeset::Form3& w = f.Form3();
+    QTest::mouseClick(f.Command4[1].widget(), Qt::LeftButton);
+    ASSERT_TRUE(f.Form3_Visible());
+    int longest = 0;
+    for (int paper : {0, 2, 5, 3}) {  // A4, B5, 32开, A3
+        SCOPED_TRACE(f.Combo6.List(paper).toStdString());
+        f.Combo6.SetListIndex(paper);
+        typeset(f);
+        longest = std::max(longest, f.Page.LastPage);
+        const QRect strip(QPoint(0, 0), w.Picjp.widget()->size());
+        QStringList numbers;
+        for (int k = 0; k < typeset::kMaxPages; ++k) {
+            const QWidget* p = page(f, k);
+            const bool inStrip = p->isVisibleTo(w.Picjp.widget()) && strip.intersects(p->geometry());
+            EXPECT_EQ(inStrip, k <= f.Page.LastPage) << k;
+            if (inStrip) numbers << w.Label2[k].Caption();
+        }
+        EXPECT_EQ(numbers.size(), f.Page.LastPage + 1);
+        // Over the last page's middle the strip shows that page.
+        const QWidget* last = page(f, f.Page.LastPage);
+        const QPoint middle = last->geometry().center();
+        QWidget* hit = w.Picjp.widget()->childAt(middle);
+        EXPECT_TRUE(hit == last || last->isAncestorOf(hit));
+    }
+    EXPECT_GT(longest, f.Page.LastPage);
+}
+
 // Start-up lays out the pages without drawing them: a page gets its image when the page window
 // first shows it, and pages past the last stay without one.
 TEST_F(TypesetTest, PagesAreDrawnWhenThePageWindowFirstShowsThem) {
