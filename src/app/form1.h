@@ -434,6 +434,7 @@ public:
     // Toolbar targets of other windows.
     void Command4_PageWindow();    // 1: show or hide the page window
     void Command4_Editor();        // 5: show or hide the piano-roll editor
+    void TakeStoredSelection();    // SelectionActive set when the current part has selected notes
     void Picture6_KeyDown(int keyCode, int shift);
 
     // ---- learning playback (form1_playback.cpp) ---------------------------------------------

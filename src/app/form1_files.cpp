@@ -370,6 +370,7 @@ void Form1::ApplyLoadedProject(doc::ProjectLoad& load) {
     journal.Reset();
     ShowPartNames();
     LayoutPageHeader();
+    TakeStoredSelection();
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -318,6 +318,14 @@ void Form1::Picture1_DblClick() {
     Command4_Click(kEditorButton);
 }
 
+// Notes kept selected (a selection saved with the song) count as a selection: the first plain click
+// clears them as it clears one made by hand.
+void Form1::TakeStoredSelection() {
+    const int part = song->CurrentPart;
+    for (int i = 0; i < song->Parts[part].NoteCount && !SelectionActive; ++i)
+        if (song->Notes[part][i].Selected) SelectionActive = -1;
+}
+
 // Toolbar "E": shows or hides the piano roll of the current part.
 void Form1::Command4_Editor() {
     if (PlayMode == PlayMode::ChangePanel) return;
@@ -328,6 +336,7 @@ void Form1::Command4_Editor() {
         c->SetVisible(show);
     VScroll1.SetVisible(!show);
     if (show) {
+        TakeStoredSelection();
         Picture6.SetFocus();
         if (Chely.Value() == 1) Chely.SetValue(0);
         Check2.Move(28, 53);
