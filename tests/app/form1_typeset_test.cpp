@@ -518,6 +518,35 @@ TEST_F(TypesetTest, ThePageWindowShowsOnlyTheCurrentLayoutsPages) {
     EXPECT_GT(longest, f.Page.LastPage);
 }
 
+// 新建 with the page window open shows the new song's pages at once, also within five seconds of the
+// last typesetting.
+TEST_F(TypesetTest, NewShowsTheNewSongsMusicInThePageWindow) {
+    Form1& f = start();
+    f.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&f));
+    typeset::Form3& w = f.Form3();
+    QTest::mouseClick(f.Command4[1].widget(), Qt::LeftButton);
+    ASSERT_TRUE(f.Form3_Visible());
+    // Ink of the first system: dark pixels below the title block (the paper is light).
+    auto ink = [&] {
+        const QImage image = w.Picpage[0].Canvas().Image();
+        int n = 0;
+        for (int y = 140; y < 400; ++y)
+            for (int x = 0; x < image.width(); ++x) n += qGray(image.pixel(x, y)) < 96;
+        return n;
+    };
+    const int shown = ink();
+    ASSERT_GT(shown, 500);
+    for (int wait : {0, 6000}) {
+        SCOPED_TRACE(wait);
+        vb::testing::AdvanceClock(wait);
+        dialogs.msgBoxAnswers.push_back(vb::vbNo);
+        QTest::mouseClick(f.Command2[0].widget(), Qt::LeftButton);
+        EXPECT_GT(ink(), shown * 9 / 10);  // the same score; the paper's own dark specks aside
+        EXPECT_EQ(f.ScoreRowParts, "12345");
+    }
+}
+
 // Start-up lays out the pages without drawing them: a page gets its image when the page window
 // first shows it, and pages past the last stay without one.
 TEST_F(TypesetTest, PagesAreDrawnWhenThePageWindowFirstShowsThem) {
