@@ -78,6 +78,18 @@ void MakeRoomForTitle(QMessageBox& box) {
 }
 }  // namespace
 
+QWidget* QtDialogs::Owner() const {
+    if (!parent_) return nullptr;
+    QWidget* main = parent_->window();
+    QWidget* owner = main;
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        if (w == main || w->parentWidget() != main || !w->isVisible() || w->isMinimized()) continue;
+        if (!w->windowFlags().testFlag(Qt::WindowStaysOnTopHint) || qobject_cast<QDialog*>(w)) continue;
+        if (owner == main || w->isActiveWindow()) owner = w;
+    }
+    return owner;
+}
+
 // A box given no title shows the program's name: the caption of the window that owns the boxes.
 QString QtDialogs::BoxTitle(const QString& title) const {
     if (!title.isEmpty()) return title;
@@ -86,7 +98,7 @@ QString QtDialogs::BoxTitle(const QString& title) const {
 }
 
 int QtDialogs::MsgBox(const QString& prompt, int flags, const QString& title) {
-    QMessageBox box(parent_);
+    QMessageBox box(Owner());
     box.setText(prompt);
     box.setWindowTitle(BoxTitle(title));
     switch (MsgIconOf(flags)) {
@@ -133,7 +145,7 @@ QString QtDialogs::InputBox(const QString& prompt, const QString& title, const Q
 
 std::optional<QString> QtDialogs::InputBoxOrCancel(const QString& prompt, const QString& title,
                                                    const QString& defaultText) {
-    QInputDialog dlg(parent_);
+    QInputDialog dlg(Owner());
     KeepOnTop(dlg);
     dlg.setWindowTitle(BoxTitle(title));
     dlg.setLabelText(prompt);
@@ -145,7 +157,7 @@ std::optional<QString> QtDialogs::InputBoxOrCancel(const QString& prompt, const 
 }
 
 std::optional<QString> QtDialogs::fileDialog(const FileRequest& r, bool save) {
-    QFileDialog dlg(parent_, r.title);
+    QFileDialog dlg(Owner(), r.title);
     KeepOnTop(dlg);
     dlg.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
     dlg.setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
@@ -176,7 +188,7 @@ std::optional<QString> QtDialogs::ShowOpen(const FileRequest& r) { return fileDi
 std::optional<QString> QtDialogs::ShowSave(const FileRequest& r) { return fileDialog(r, true); }
 
 std::optional<Colour> QtDialogs::ShowColor(Colour initial) {
-    QColorDialog dlg(ToQColor(initial), parent_);
+    QColorDialog dlg(ToQColor(initial), Owner());
     KeepOnTop(dlg);
     if (dlg.exec() != QDialog::Accepted || !dlg.selectedColor().isValid()) return std::nullopt;
     return FromQColor(dlg.selectedColor());
@@ -191,7 +203,7 @@ std::optional<FontChoice> QtDialogs::ShowFont(const FontChoice& initial) {
     f.setPointSizeF(initial.size > 0 ? initial.size : 9);
     f.setBold(initial.bold);
     f.setItalic(initial.italic);
-    QFontDialog dlg(f, parent_);
+    QFontDialog dlg(f, Owner());
     KeepOnTop(dlg);
     if (dlg.exec() != QDialog::Accepted) return std::nullopt;
     const QFont chosen = dlg.selectedFont();

@@ -14,6 +14,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QWindow>
 #include <memory>
 #include <vector>
 
@@ -133,6 +134,44 @@ TEST(Dialogs, RealFontDialogOpensOnTheGivenFont) {
     ASSERT_TRUE(chosen);
     EXPECT_EQ(chosen->name, "宋体");
     EXPECT_EQ(chosen->size, 12);
+}
+
+// A dialog belongs to the window of the program on top: a shown window the main window keeps on top of
+// itself (the page window), the active one of two; the main window when none is shown. Owned by it,
+// the dialog stands above it under every window manager.
+TEST(Dialogs, RealDialogsBelongToTheProgramsWindowOnTop) {
+    QWidget main;
+    main.show();
+    const Qt::WindowFlags onTop = Qt::Dialog | Qt::WindowStaysOnTopHint;
+    QWidget pages(&main, onTop), lyrics(&main, onTop), other(&main, Qt::Dialog);
+    QtDialogs d(&main);
+    struct Case {
+        std::vector<QWidget*> shown;
+        QWidget* active;
+        QWidget* owner;
+    };
+    const Case cases[] = {{{}, nullptr, &main},
+                          {{&pages}, nullptr, &pages},
+                          {{&other}, nullptr, &main},  // not kept on top of the main window
+                          {{&lyrics, &pages}, &lyrics, &lyrics}};
+    for (const Case& c : cases) {
+        for (QWidget* w : {&pages, &lyrics, &other}) w->hide();
+        for (QWidget* w : c.shown) w->show();
+        if (c.active) {
+            c.active->activateWindow();
+            ASSERT_TRUE(QTest::qWaitForWindowActive(c.active));
+        }
+        EXPECT_EQ(d.Owner(), c.owner);
+        QWindow* transientFor = nullptr;
+        QTimer::singleShot(0, [&] {
+            QWidget* box = QApplication::activeModalWidget();
+            ASSERT_NE(box, nullptr);
+            transientFor = box->windowHandle()->transientParent();
+            box->close();
+        });
+        d.MsgBox("打印已经发送", vbOKOnly, "提示");
+        EXPECT_EQ(transientFor, c.owner->windowHandle());
+    }
 }
 
 // A file dialog lists only the files of its filter: the last name of the shared dialog (a project) is
