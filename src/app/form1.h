@@ -403,6 +403,7 @@ public:
     void Timly_Timer();
     void Timdcjp_Timer();
     bool Form3_Visible();
+    void SetPageWindowRoom(typeset::Form3& f);
 
     // form1_trackview.cpp: the track view's strips, canvases, part headers, mouse and keys, the
     // part commands of the header column and the title block.

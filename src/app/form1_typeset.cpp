@@ -3,6 +3,7 @@
 // score's measures and category fonts as the typesetter asks for them.
 #include <QDir>
 #include <QFontMetrics>
+#include <QScreen>
 
 #include "app/form1.h"
 #include "document/texthelpers.h"
@@ -347,12 +348,25 @@ typeset::Form3& Form1::Form3() {
         f.P3pCkff = [this](int page, double x, double y, int button) { P3pCkff(page, x, y, button); };
         f.PlayStop = [this] { Picture6_KeyDown(32, 0); };
         f.OpenEditor = [this](int page) { Picpage_DblClick(page); };
+        SetPageWindowRoom(f);
         f.Form_Load();
     }
     return *form3_;
 }
 
 bool Form1::Form3_Visible() { return form3_ && form3_->Visible(); }
+
+// The page window leaves the command column free and first shows beside the page-setup panel.
+void Form1::SetPageWindowRoom(typeset::Form3& f) {
+    f.WorkArea = [this] {
+        const QScreen* s = screen();
+        QRect area = s ? s->availableGeometry() : geometry();
+        const int column = Picct.widget()->mapToGlobal(QPoint(int(Picct.Width()), 0)).x();
+        if (column > area.left() && column < area.center().x()) area.setLeft(column);
+        return area;
+    };
+    f.KeepClear = [this] { return QRect(Picture16.widget()->mapToGlobal(QPoint(0, 0)), Picture16.widget()->size()); };
+}
 
 void Form1::Command4_PageWindow() {
     typeset::Form3& f = Form3();

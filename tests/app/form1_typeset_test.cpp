@@ -249,6 +249,12 @@ TEST_F(TypesetTest, ThePageWindowFitsEachPaperAndTheWheelScrollsIt) {
     f.show();
     QTest::mouseClick(f.Command4[1].widget(), Qt::LeftButton);
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    // First shown below the page-setup panel (no room right of it), down to the work area's end.
+    const QRect panel(f.Picture16.widget()->mapToGlobal(QPoint()), f.Picture16.widget()->size());
+    EXPECT_FALSE(w.frameGeometry().intersects(panel));
+    EXPECT_GT(w.y(), panel.bottom());
+    EXPECT_LE(w.geometry().bottom(), 739);
+    const int top = w.y(), height = w.height();
     struct Case {
         int paper, orientation, width, across;
     };
@@ -260,6 +266,7 @@ TEST_F(TypesetTest, ThePageWindowFitsEachPaperAndTheWheelScrollsIt) {
         QTest::mouseClick(f.Option1[c.orientation].widget(), Qt::LeftButton);
         typeset(f);
         EXPECT_EQ(w.width(), c.width);
+        EXPECT_EQ(std::pair(w.y(), w.height()), std::pair(top, height));  // only the width follows the paper
         EXPECT_LE(w.frameGeometry().right(), 1023);
         EXPECT_EQ(w.HScroll1.Visible(), c.across > 0);
         EXPECT_EQ(w.HScroll1.Max(), c.across);
@@ -270,7 +277,7 @@ TEST_F(TypesetTest, ThePageWindowFitsEachPaperAndTheWheelScrollsIt) {
     f.Combo6.SetListIndex(0);
     QTest::mouseClick(f.Option1[1].widget(), Qt::LeftButton);
     typeset(f);
-    const QPoint onPage(300, 300);
+    const QPoint onPage(300, w.height() / 2);
     ASSERT_TRUE(page(f, 0)->isAncestorOf(w.childAt(onPage)) || w.childAt(onPage) == page(f, 0));
     const int notch = QApplication::wheelScrollLines() * w.VScroll1.SmallChange();
     Turn(w, onPage, {0, -120});
