@@ -404,6 +404,7 @@ public:
     void Timdcjp_Timer();
     bool Form3_Visible();
     void SetPageWindowRoom(typeset::Form3& f);
+    void StepPageWindowAside(bool aside);
 
     // form1_trackview.cpp: the track view's strips, canvases, part headers, mouse and keys, the
     // part commands of the header column and the title block.
@@ -692,6 +693,7 @@ public:
     vb::ControlArray<vb::CheckBox> Check9{Picture12.widget(), "Check9", 0, 1};
     vb::ControlArray<vb::CommandButton> Command7{Picture12.widget(), "Command7", 0, 3};
     bool keepEntryBox_ = false;      // a message of the entry box has the focus
+    bool pageWindowAside_ = false;   // the page window stepped off the screen for the open panel
     int entryPadding_ = 0;           // empty verse fields the entry box opened with after the lyric
     bool presettingCombo7_ = false;  // a mark list shows the entry's value: no choice
     void BindLyricHandlers();

@@ -169,7 +169,10 @@ void Form1::Command10_MouseUp() { Picture4[0].SetFocus(); }
 
 void Form1::Command10_Click(int index) {
     switch (index) {
-    case 2: Picture16.SetVisible(true); break;
+    case 2:
+        Picture16.SetVisible(true);
+        StepPageWindowAside(true);
+        break;
     case 5:
         song->PageSetupChanged = -1;
         song->Modified = -1;
@@ -181,6 +184,25 @@ void Form1::Command10_Click(int index) {
         if (RunPageSetup(false)) Picture16.SetVisible(false);
         break;
     default: break;
+    }
+    if (!Picture16.Visible()) StepPageWindowAside(false);
+}
+
+// While the panel is open, a page window over it steps off the screen (where the screen has no room
+// for both side by side), and comes back to its place when the panel closes. A frame reaching a few
+// pixels over the panel's edge (the window manager's frame is known to Qt only roughly) covers
+// none of its controls.
+void Form1::StepPageWindowAside(bool aside) {
+    if (!form3_) return;
+    typeset::Form3& f = *form3_;
+    constexpr int kEdge = 8;
+    if (aside && f.isVisible() && f.KeepClear &&
+        f.frameGeometry().intersects(f.KeepClear().adjusted(kEdge, kEdge, -kEdge, -kEdge))) {
+        f.SetWindowState(1);
+        pageWindowAside_ = true;
+    } else if (!aside && pageWindowAside_) {
+        pageWindowAside_ = false;
+        if (f.WindowState() == 1) f.SetWindowState(0);
     }
 }
 

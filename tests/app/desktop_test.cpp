@@ -322,6 +322,7 @@ TEST_F(DesktopTest, ThePageWindowLeavesThePanelFreeAndKeepsItsPlace) {
         ASSERT_TRUE(x.Click(typeset));
         const QString box = x.WaitForClient("提示");
         ASSERT_FALSE(box.isEmpty()) << "no message";
+        EXPECT_TRUE(x.Viewable(pages)) << "the page window left the screen for the panel";
         const QStringList stacking = x.RootWindows("_NET_CLIENT_LIST_STACKING");
         EXPECT_GT(stacking.indexOf(box), stacking.indexOf(pages)) << "the message opened behind the page window";
         ASSERT_TRUE(x.Key("Return"));

@@ -489,6 +489,36 @@ TEST_F(TypesetTest, LinesFollowNotesChangedAfterThePageSetup) {
     EXPECT_EQ(f.Lines, refit);
 }
 
+// Where the work area has no room for the page window beside the page-setup panel (960 × 527, a
+// desktop at 200 %), the window steps off the screen while the panel is open, and comes back to its
+// place, typeset, when 排版 or 确定 closes the panel.
+TEST_F(TypesetTest, ThePageWindowStepsAsideForThePanelWhereTheScreenIsSmall) {
+    Form1& f = start();
+    typeset::Form3& w = f.Form3();
+    w.WorkArea = [] { return QRect(0, 0, 960, 527); };
+    f.show();
+    QTest::mouseClick(f.Command4[1].widget(), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    const QRect placed = w.geometry();
+    const QRect panel(f.Picture16.widget()->mapToGlobal(QPoint()), f.Picture16.widget()->size());
+    ASSERT_TRUE(w.frameGeometry().intersects(panel));
+    for (int button : {4, 5}) {  // 排版, 确定
+        QTest::mouseClick(f.Command10[2].widget(), Qt::LeftButton);
+        ASSERT_TRUE(f.Picture16.Visible());
+        EXPECT_FALSE(w.isVisible());
+        EXPECT_TRUE(f.Form3_Visible());
+        QTest::mouseClick(f.Command10[button].widget(), Qt::LeftButton);
+        EXPECT_FALSE(f.Picture16.Visible());
+        EXPECT_TRUE(w.isVisible());
+        EXPECT_EQ(w.geometry().topLeft(), placed.topLeft());
+        EXPECT_EQ(w.height(), placed.height());
+    }
+    // Out of the panel's way, the window stays while the panel is open.
+    w.move(placed.x(), panel.bottom() + 10);
+    QTest::mouseClick(f.Command10[2].widget(), Qt::LeftButton);
+    EXPECT_TRUE(w.isVisible());
+}
+
 // The strip holds the pages of the current layout only: after a longer layout on a smaller paper, no
 // page of it (nor its number) is left in the strip over the new pages or past them.
 TEST_F(TypesetTest, ThePageWindowShowsOnlyTheCurrentLayoutsPages) {
