@@ -119,6 +119,9 @@ public:
     // Run once after construction, before the window is first shown.
     void Form_Load();
     void InitMainWindow();
+    // The size the form is laid out in over a work area of `area`: the area itself, or where it is
+    // too small for the form, the form's design size, scrolled in the window.
+    QSize ScrollFormIfCramped(QSize area);
 
     // ---- song and view state ---------------------------------------------------------------
     std::unique_ptr<doc::Song> song;
