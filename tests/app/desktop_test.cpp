@@ -3,8 +3,9 @@
 // work area beside a task bar), the lyrics window and the page window stay above it when the user
 // clicks into the track view, a save dialog stands above them, a cancelled page export shows no
 // page window, and the page window leaves the page-setup panel usable, keeps the place the user
-// gives it and stays below the program's message boxes. The places to click come from the same window laid out headless at the same screen
-// size. Skipped only when the X server or the window manager cannot be started.
+// gives it and stays below the program's message boxes. The places to click come from the same
+// window laid out headless at the same screen size. Skipped only when the X server or the window
+// manager cannot be started.
 #include <QElapsedTimer>
 #include <QMargins>
 #include <QProcess>

@@ -28,6 +28,15 @@ protected:
         QTest::mouseClick(f.Command10[4].widget(), Qt::LeftButton);
     }
     QWidget* page(Form1& f, int i) { return f.Form3().Picpage[i].widget(); }
+    // The page window shown by the toolbar's "谱" for the first time, on a desktop whose work area is `area`.
+    typeset::Form3& showPageWindow(Form1& f, QRect area) {
+        typeset::Form3& w = f.Form3();
+        w.WorkArea = [area] { return area; };
+        f.show();
+        QTest::mouseClick(f.Command4[1].widget(), Qt::LeftButton);
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(&w));
+        return w;
+    }
     // A turn of the wheel at `at` in `window` (in eighths of a degree, 120 a notch), delivered as
     // the window system delivers it: to the widget under the pointer, then up to its containers.
     static void Turn(QWidget& window, QPoint at, QPoint angle) {
@@ -244,11 +253,7 @@ TEST_F(TypesetTest, PageClicksLocateAndChooseTheRowsPart) {
 // scrolls sideways. The wheel turns the pages over a page and over the bars.
 TEST_F(TypesetTest, ThePageWindowFitsEachPaperAndTheWheelScrollsIt) {
     Form1& f = start();
-    typeset::Form3& w = f.Form3();
-    w.WorkArea = [] { return QRect(0, 0, 1024, 740); };
-    f.show();
-    QTest::mouseClick(f.Command4[1].widget(), Qt::LeftButton);
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    typeset::Form3& w = showPageWindow(f, QRect(0, 0, 1024, 740));
     // First shown below the page-setup panel (no room right of it), down to the work area's end.
     const QRect panel(f.Picture16.widget()->mapToGlobal(QPoint()), f.Picture16.widget()->size());
     EXPECT_FALSE(w.frameGeometry().intersects(panel));
@@ -494,11 +499,7 @@ TEST_F(TypesetTest, LinesFollowNotesChangedAfterThePageSetup) {
 // place, typeset, when 排版 or 确定 closes the panel.
 TEST_F(TypesetTest, ThePageWindowStepsAsideForThePanelWhereTheScreenIsSmall) {
     Form1& f = start();
-    typeset::Form3& w = f.Form3();
-    w.WorkArea = [] { return QRect(0, 0, 960, 527); };
-    f.show();
-    QTest::mouseClick(f.Command4[1].widget(), Qt::LeftButton);
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    typeset::Form3& w = showPageWindow(f, QRect(0, 0, 960, 527));
     const QRect placed = w.geometry();
     const QRect panel(f.Picture16.widget()->mapToGlobal(QPoint()), f.Picture16.widget()->size());
     ASSERT_TRUE(w.frameGeometry().intersects(panel));
