@@ -75,10 +75,10 @@ void BM_EditThenTypesetFullSong(benchmark::State& state) {
     const QString path = dir.filePath(QStringLiteral("full.brc"));
     FillFullSong(*w.form->song);
     w.form->song->ProjectPath = path;
-    w.form->Command2_Click(1);
+    w.form->Command2_Click(app::kSaveButton);
     w.form->song->Modified = 0;
     w.dialogs.fileAnswers.push_back(path);
-    w.form->Command2_Click(2);
+    w.form->Command2_Click(app::kOpenButton);
     w.form->Command4_PageWindow();
     doc::Song& song = *w.form->song;
     int k = 0;
