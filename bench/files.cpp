@@ -50,17 +50,25 @@ void BM_SaveCommandFullSong(benchmark::State& state) {
 }
 BENCHMARK(BM_SaveCommandFullSong)->Unit(benchmark::kMillisecond);
 
+// The full song saved to `path` from the window, and opened from there by the Open command.
+void SaveFullSong(Window& w, const QString& path) {
+    FillFullSong(*w.form->song);
+    w.form->song->ProjectPath = path;
+    w.form->Command2_Click(app::kSaveButton);
+}
+void OpenFullSong(Window& w, const QString& path) {
+    w.form->song->Modified = 0;
+    w.dialogs.fileAnswers.push_back(path);
+    w.form->Command2_Click(app::kOpenButton);
+}
+
 void BM_OpenCommandFullSong(benchmark::State& state) {
     Window w;
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("full.brc"));
-    FillFullSong(*w.form->song);
-    w.form->song->ProjectPath = path;
-    w.form->Command2_Click(app::kSaveButton);
+    SaveFullSong(w, path);
     for (auto _ : state) {
-        w.form->song->Modified = 0;
-        w.dialogs.fileAnswers.push_back(path);
-        w.form->Command2_Click(app::kOpenButton);
+        OpenFullSong(w, path);
         if (w.form->song->PartCount != doc::kMaxParts) state.SkipWithError("open failed");
     }
 }
@@ -73,12 +81,8 @@ void BM_EditThenTypesetFullSong(benchmark::State& state) {
     Window w;
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("full.brc"));
-    FillFullSong(*w.form->song);
-    w.form->song->ProjectPath = path;
-    w.form->Command2_Click(app::kSaveButton);
-    w.form->song->Modified = 0;
-    w.dialogs.fileAnswers.push_back(path);
-    w.form->Command2_Click(app::kOpenButton);
+    SaveFullSong(w, path);
+    OpenFullSong(w, path);
     w.form->Command4_PageWindow();
     doc::Song& song = *w.form->song;
     int k = 0;

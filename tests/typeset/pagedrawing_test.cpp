@@ -65,19 +65,22 @@ void DrawAtOnce(const Score& score, PageSet& pages) {
     RunTypesetter(score.in, hooks);
 }
 
-// The page window's way: every page held, each drawn out on a worker once it is laid out.
-void DrawHeld(const Score& score, PageSet& pages) {
+// The page window's way: every page held, each drawn out on a worker once it is laid out (from
+// `layout` where it serves).
+TypesetResult DrawHeld(const Score& score, PageSet& pages, const ScoreLayout* layout = nullptr) {
     std::vector<vb::PageSurface*> held;
     for (auto& p : pages) held.push_back(p.get()), p->BeginBatch();
     vb::HeldDrawing drawing;
     TypesetHooks hooks;
     hooks.Page = [&](int k) -> vb::Surface* { return k < kPages ? held[k] : nullptr; };
     hooks.PageFilled = [&](int page, const TypesetResult& sofar) {
+        if (page >= kPages) return;
         FinishPage(score.in, sofar, page, *held[page]);
         drawing.Post(held[page]);
     };
-    RunTypesetter(score.in, hooks);
+    const TypesetResult r = RunTypesetter(score.in, hooks, layout);
     drawing.Finish(held);
+    return r;
 }
 
 }  // namespace
@@ -164,19 +167,7 @@ TEST(PageDrawing, PagesDrawnFromAKeptLayoutMatchTheScoreLaidOutAgain) {
         const TypesetResult want = RunTypesetter(now.in, hooks);
         // From the kept layout, held and drawn out on the workers as the page window does it.
         PageSet held = NewPages();
-        std::vector<vb::PageSurface*> all;
-        for (auto& p : held) all.push_back(p.get()), p->BeginBatch();
-        vb::HeldDrawing drawing;
-        TypesetHooks kept;
-        kept.Page = [&](int k) -> vb::Surface* { return k < kPages ? all[k] : nullptr; };
-        kept.PageFilled = [&](int page, const TypesetResult& sofar) {
-            if (page >= kPages) return;
-            FinishPage(now.in, sofar, page, *all[page]);
-            drawing.Post(all[page]);
-        };
-        const TypesetResult got = RunTypesetter(now.in, kept, planned.Layout.get());
-        drawing.Finish(all);
-        ExpectSameResult(got, want, "held pages");
+        ExpectSameResult(DrawHeld(now, held, planned.Layout.get()), want, "held pages");
         for (int k = 0; k < kPages; ++k) EXPECT_TRUE(held[k]->Image() == fresh[k]->Image()) << "page " << k;
         // Printed call by call onto surfaces that log them.
         std::map<int, vb::RecordingSurface> logged, loggedAgain;
