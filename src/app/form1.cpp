@@ -2,10 +2,14 @@
 // screen's work area and the lists (InitMainWindow), and the dispatcher of the main command array.
 #include "app/form1.h"
 
+#include <QComboBox>
+#include <QCoreApplication>
 #include <QDir>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTime>
 #include <algorithm>
 #include <cmath>
@@ -31,6 +35,33 @@ QLabel* StaticCaption(QWidget* parent, const QString& text, int x, int y, int w 
 constexpr std::pair<int, const char*> kSystemButtons[] = {{0, "新建"},     {2, "打开"},     {1, "保存"},
                                                           {8, "导出MIDI"}, {25, "导出简谱"}, {5, "系统设置"},
                                                           {7, "最小化"},   {26, "打印"},     {4, "退出"}};
+
+// Hands a wheel turned over a control without the keyboard focus to the scrolled form.
+class FormWheel : public QObject {
+public:
+    explicit FormWheel(QScrollArea* form) : QObject(form), form_(form) {}
+    bool eventFilter(QObject* watched, QEvent* e) override {
+        if (e->type() != QEvent::Wheel || static_cast<QWidget*>(watched)->hasFocus()) return false;
+        QCoreApplication::sendEvent(form_->verticalScrollBar(), e);
+        return true;
+    }
+
+private:
+    QScrollArea* form_;
+};
+
+// Scrolls the form so that a panel shown in it is in view.
+class PanelInView : public QObject {
+public:
+    explicit PanelInView(QScrollArea* form) : QObject(form), form_(form) {}
+    bool eventFilter(QObject* watched, QEvent* e) override {
+        if (e->type() == QEvent::Show) form_->ensureWidgetVisible(static_cast<QWidget*>(watched), 0, 0);
+        return false;
+    }
+
+private:
+    QScrollArea* form_;
+};
 
 }  // namespace
 
@@ -428,11 +459,14 @@ void Form1::InitMainWindow() {
         const QScreen* primary = QGuiApplication::primaryScreen();
         screen = primary ? primary->availableGeometry() : QRect(0, 0, 1024, 768);
     }
-    ScreenWidthPx = screen.width();
-    ScreenHeightPx = screen.height();
-    const int W = ScreenWidthPx, H = ScreenHeightPx;
     setGeometry(screen);
-    setFixedSize(W, H);
+    setFixedSize(screen.size());
+    // A work area smaller than the form needs (a small screen, or a desktop scaled to 200 %): the
+    // form keeps its design size and scrolls in the window.
+    const QSize form = ScrollFormIfCramped(screen.size());
+    ScreenWidthPx = form.width();
+    ScreenHeightPx = form.height();
+    const int W = ScreenWidthPx, H = ScreenHeightPx;
 
     // Regions.
     Picture1.Move(0, 0, W, 36);
@@ -516,6 +550,52 @@ void Form1::InitMainWindow() {
     MenuHoverItem = 0;
 
     FillStartupLists();
+}
+
+// The least work area the form is laid out in: the title block right of the command column, and the
+// rows of "系统" at their least height (PlaceSystemGroup) above the window's bottom. Below either,
+// the form takes its design size and the window scrolls over it.
+QSize Form1::ScrollFormIfCramped(QSize area) {
+    constexpr int kLeastWidth = 1024, kLeastHeight = 692, kDesignHeight = 768;
+    QScrollBar probe(Qt::Vertical);
+    const int bar = probe.sizeHint().width();
+    bool across = area.width() < kLeastWidth, down = area.height() < kLeastHeight;
+    // A bar of one direction takes its room from the other.
+    if (down && !across) across = area.width() - bar < kLeastWidth;
+    if (across && !down) down = area.height() - bar < kLeastHeight;
+    if (!across && !down) return area;
+    const QSize form(across ? kLeastWidth : area.width() - bar, down ? kDesignHeight : area.height() - bar);
+    auto* scroller = new QScrollArea(this);
+    scroller->setObjectName("FormScroller");
+    scroller->setFrameShape(QFrame::NoFrame);
+    scroller->setGeometry(QRect(QPoint(0, 0), area));
+    auto* content = new QWidget;
+    content->setObjectName("FormContent");
+    content->setFixedSize(form);
+    // Every control of the window moves into the scrolled form, in its stacking order; the windows
+    // the main window owns stay windows.
+    for (QObject* child : children()) {
+        auto* w = qobject_cast<QWidget*>(child);
+        if (!w || w == scroller || w->isWindow()) continue;
+        const bool hidden = w->isHidden();
+        const QRect g = w->geometry();
+        w->setParent(content);
+        w->setGeometry(g);
+        w->setVisible(!hidden);
+    }
+    scroller->setWidget(content);
+    scroller->show();
+    // The wheel that scrolls the form does not change a list or a slider of the command column that
+    // the form brings under the pointer: those take it only once they have the keys.
+    auto* wheel = new FormWheel(scroller);
+    for (QComboBox* c : content->findChildren<QComboBox*>()) c->installEventFilter(wheel);
+    for (QScrollBar* b : Picct.widget()->findChildren<QScrollBar*>()) b->installEventFilter(wheel);
+    // A panel a command opens comes into view.
+    auto* shown = new PanelInView(scroller);
+    for (vb::Control* panel : std::initializer_list<vb::Control*>{&Picture16, &Frame2, &Frame3, &Picture14, &Picture10,
+                                                                   &Picture2[0], &Picture2[1], &Picture2[2]})
+        panel->widget()->installEventFilter(shown);
+    return form;
 }
 
 // The lists, in the order the word lists are read; a missing or short word list gives its built-in

@@ -119,6 +119,9 @@ public:
     // Run once after construction, before the window is first shown.
     void Form_Load();
     void InitMainWindow();
+    // The size the form is laid out in over a work area of `area`: the area itself, or where it is
+    // too small for the form, the form's design size, scrolled in the window.
+    QSize ScrollFormIfCramped(QSize area);
 
     // ---- song and view state ---------------------------------------------------------------
     std::unique_ptr<doc::Song> song;
@@ -403,6 +406,8 @@ public:
     void Timly_Timer();
     void Timdcjp_Timer();
     bool Form3_Visible();
+    void SetPageWindowRoom(typeset::Form3& f);
+    void StepPageWindowAside(bool aside);
 
     // form1_trackview.cpp: the track view's strips, canvases, part headers, mouse and keys, the
     // part commands of the header column and the title block.
@@ -434,6 +439,7 @@ public:
     // Toolbar targets of other windows.
     void Command4_PageWindow();    // 1: show or hide the page window
     void Command4_Editor();        // 5: show or hide the piano-roll editor
+    void TakeStoredSelection();    // SelectionActive set when the current part has selected notes
     void Picture6_KeyDown(int keyCode, int shift);
 
     // ---- learning playback (form1_playback.cpp) ---------------------------------------------
@@ -690,6 +696,8 @@ public:
     vb::ControlArray<vb::CheckBox> Check9{Picture12.widget(), "Check9", 0, 1};
     vb::ControlArray<vb::CommandButton> Command7{Picture12.widget(), "Command7", 0, 3};
     bool keepEntryBox_ = false;      // a message of the entry box has the focus
+    bool pageWindowAside_ = false;   // the page window stepped off the screen for the open panel
+    int entryPadding_ = 0;           // empty verse fields the entry box opened with after the lyric
     bool presettingCombo7_ = false;  // a mark list shows the entry's value: no choice
     void BindLyricHandlers();
     void Text2_KeyDown(int keyCode, int shift);
