@@ -38,10 +38,10 @@
 #include "platform/audioengine.h"
 #include "platform/dialogs.h"
 #include "platform/mediaplayer.h"
-#include "platform/mediaplayer_fake.h"
 #include "platform/midiout.h"
 #include "platform/waveplayer.h"
 #include "playback/events.h"
+#include "support/fake_window.h"
 
 namespace {
 
@@ -265,16 +265,8 @@ void BM_ShownFramesDriven(benchmark::State& state) {
         return;
     }
     for (auto _ : state) {
-        MidiOutRecorder midi;
-        FakeMediaPlayer accompaniment;
-        std::array<FakeMediaPlayer, 10> parts;
-        FakeWavePlayer clicks;
-        vb::ScriptedDialogs dialogs;
-        app::Form1::Services s{QCoreApplication::applicationDirPath(), 1024, 768, &dialogs, &midi, &accompaniment,
-                               {}, &clicks, [] {}, {}};
-        for (int p = 1; p <= 9; ++p) s.wmps[p] = &parts[p];
-        app::Form1 form(s);
-        form.Form_Load();
+        FakeWindow window;
+        app::Form1& form = window.build(window.services(QCoreApplication::applicationDirPath()));
         form.Timload_Timer();
         form.song->SongSeconds = 180;
         form.song->TempoChangeBpm[0] = 120;
@@ -295,7 +287,7 @@ void BM_ShownFramesDriven(benchmark::State& state) {
         qApp->installEventFilter(&repaints);
         int frames = 0;
         form.PlaybackYield = [&] {
-            accompaniment.position += 1.0 / 25;
+            window.wmp.position += 1.0 / 25;
             ++frames;
             QCoreApplication::processEvents();
         };

@@ -11,6 +11,7 @@
 #include "document/songcodes.h"
 #include "document/timeline.h"
 #include "platform/vbtext.h"
+#include "support/painted_area.h"
 
 using namespace app;
 
@@ -368,14 +369,7 @@ TEST_F(PlaybackTest, TheWindowShowsWhereThePlaybackEnded) {
 // the view; the window holds what a fresh painting of it shows, while playing and after the stop.
 TEST_F(PlaybackTest, AFrameRepaintsOnlyWhatTheTrackViewsMoveChanges) {
     Form1& f = startS();
-    struct PaintedArea : QObject {
-        qint64 area = 0;
-        bool eventFilter(QObject*, QEvent* e) override {
-            if (e->type() == QEvent::Paint)
-                for (const QRect& r : static_cast<QPaintEvent*>(e)->region()) area += qint64(r.width()) * r.height();
-            return false;
-        }
-    } painted;
+    PaintedArea painted;
     for (int c = 0; c < 2; ++c) f.Picture4[c].widget()->installEventFilter(&painted);
     const auto asShown = [&] {
         const QImage shown = f.screen()->grabWindow(f.winId(), 0, 0, f.width(), f.height()).toImage();

@@ -20,6 +20,7 @@
 #include "app/startup.h"
 #include "platform/controls.h"
 #include "platform/keys.h"
+#include "support/painted_area.h"
 
 using namespace vb;
 
@@ -615,14 +616,7 @@ TEST_F(ControlsTest, ACanvasMovedSidewaysPaintsOnlyWhereItsPictureChanges) {
     canvas.Canvas().Cls();
     for (int x : {200, 201}) canvas.Canvas().Line(x, 0, x, 300, RGB(0, 255, 0));
     QApplication::processEvents();
-    struct PaintedArea : QObject {
-        qint64 area = 0;
-        bool eventFilter(QObject*, QEvent* e) override {
-            if (e->type() == QEvent::Paint)
-                for (const QRect& r : static_cast<QPaintEvent*>(e)->region()) area += qint64(r.width()) * r.height();
-            return false;
-        }
-    } painted;
+    PaintedArea painted;
     canvas.widget()->installEventFilter(&painted);
     int moves = 0;
     for (int x = -3; x >= -30; x -= 3, ++moves) {
