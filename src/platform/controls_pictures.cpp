@@ -70,9 +70,9 @@ private:
             (f != QImage::Format_RGB32 && f != QImage::Format_ARGB32_Premultiplied))
             return false;
         // The system clip is the region to paint where the widget lies in the store.
-        const QRect to = engine->systemClip().boundingRect(), from = region.boundingRect();
-        if (to.size() != from.size()) return false;
-        const QPoint offset = to.topLeft() - from.topLeft();
+        const QRect clip = engine->systemClip().boundingRect(), bounds = region.boundingRect();
+        if (clip.size() != bounds.size()) return false;
+        const QPoint offset = clip.topLeft() - bounds.topLeft();
         uchar* bits = target->bits();
         const qsizetype stride = target->bytesPerLine(), sourceStride = source.bytesPerLine();
         const uchar* sourceBits = source.constBits();
@@ -81,9 +81,9 @@ private:
             const QRect s = r & within;
             if (s.isEmpty()) continue;
             const size_t bytes = size_t(s.width()) * 4;
-            const uchar* from = sourceBits + s.top() * sourceStride + s.left() * 4;
-            uchar* to = bits + (s.top() + offset.y()) * stride + (s.left() + offset.x()) * 4;
-            for (int y = s.top(); y <= s.bottom(); ++y, from += sourceStride, to += stride) std::memcpy(to, from, bytes);
+            const uchar* in = sourceBits + s.top() * sourceStride + s.left() * 4;
+            uchar* out = bits + (s.top() + offset.y()) * stride + (s.left() + offset.x()) * 4;
+            for (int y = s.top(); y <= s.bottom(); ++y, in += sourceStride, out += stride) std::memcpy(out, in, bytes);
         }
         return true;
     }
