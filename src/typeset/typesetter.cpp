@@ -410,17 +410,20 @@ void PlaceRows(std::vector<RowContext>& rowLines, const TypesetInput& in, const 
     }
 }
 
-// Whether a row has a text to place above it in the line (a dynamic or an expression text) among
-// the events from `cur`. (A bracket's label stays under its bracket's line.)
+// Whether a row has a mark to place above it in the line (a dynamic, an expression text, a special
+// mark or an ornament) among the events from `cur`: its arcs are measured first.
 bool TextsAbove(const std::vector<doc::NoteRecord>& events, size_t cur, int32_t lineEnd) {
     for (size_t k = cur; k + 1 < events.size() && (k == cur || events[k].Start < lineEnd); ++k)
-        if (events[k].Pitch >= 2 && events[k].Pitch <= 4) return true;
+        if (events[k].Pitch >= 2 && events[k].Pitch <= 6) return true;
     return false;
 }
 
 // The events of one row of a line: from the row's cursor up to the line's end, at least one.
 void DrawRowEvents(vb::Surface& s, const MarkStyle& st, const std::vector<doc::NoteRecord>& events,
                    const RowContext& row, RowState& rs, size_t& cur, int32_t lineEnd, RunState& run) {
+    size_t end = cur + 1;
+    while (end + 1 < events.size() && events[end].Start < lineEnd) ++end;
+    if (end < events.size()) ReserveOrnaments(st, row, run, &events[cur], &events[end]);
     int32_t e = 0;
     do {
         if (cur + 1 >= events.size()) break;
@@ -547,7 +550,8 @@ TypesetResult LayOutScore(const TypesetInput& in, const PreparedScore& score, co
         held.BeginSystem(rows, top);
         const bool isLast = sys == lastSystem;
         const int32_t lineStart = in.Lines.Starts[sys], lineEnd = in.Lines.Starts[sys + 1];
-        run.MarkBoxes.clear();
+        run.NewLine();
+        if (in.MeasureNumbers && sys > 0) run.MarkBoxes.push_back(MeasureNumberBox(held, st, *in.Song, lineStart, top));
         const size_t firstBox = boxes.size();
         if (sys == 0) PrintPartNames(held, in, st, score, plainTop);
 

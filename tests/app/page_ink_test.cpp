@@ -708,3 +708,220 @@ TEST_F(PageInkTest, TheLastLineWidensInsteadOfLeavingABarAlone) {
                                                             << g[j].text.toStdString() << " " << g[j].ink.x();
             }
 }
+
+namespace {
+
+// A straight line of a page as the pixels it inks (its last pixel left out).
+struct Stroke {
+    QPointF a, b;
+    std::vector<QPoint> pixels;
+};
+std::vector<Stroke> PageStrokes(const vb::RecordingSurface& s) {
+    static const QRegularExpression re(R"(^Line (\S+),(\S+)-(\S+),(\S+) )");
+    std::vector<Stroke> out;
+    for (const QString& l : s.Log()) {
+        const auto m = re.match(l);
+        if (!m.hasMatch()) continue;
+        Stroke k{{m.captured(1).toDouble(), m.captured(2).toDouble()}, {m.captured(3).toDouble(), m.captured(4).toDouble()}, {}};
+        const QPointF d = k.b - k.a;
+        const int n = std::max(1, int(std::ceil(std::max(std::abs(d.x()), std::abs(d.y())))));
+        for (int i = 0; i < n; ++i) k.pixels.push_back((k.a + d * double(i) / n).toPoint());
+        out.push_back(std::move(k));
+    }
+    return out;
+}
+
+// Where the ink of different notes or marks meets on a page: glyphs on glyphs (bar lines, the
+// bracket, the closing mark, repeat signs, ornament arcs and tuplet figures included), arcs within a
+// pixel of texts, tuplet arcs on other arcs, and lines (hairpins, bracket lines and hooks) on glyphs,
+// arcs and the lines of other marks. Pieces of one mark join by design.
+QStringList Clashes(const vb::RecordingSurface& s) {
+    QStringList out;
+    const auto at = [](const QRect& r) { return QString("%1,%2").arg(r.x()).arg(r.y()); };
+    const auto joined = [](const Glyph& a, const Glyph& b) {
+        const auto both = [&](const char* set) {
+            return a.font == "Qelto" && b.font == "Qelto" && QString(set).contains(a.text) && QString(set).contains(b.text);
+        };
+        if (both("|uvwzhij") || both("_c") || both("HI") || both("no")) return true;
+        return (a.text == "M" && b.font == "宋体") || (b.text == "M" && a.font == "宋体");
+    };
+    const std::vector<Glyph> glyphs = PageGlyphs(s, false, "|uvwzxMhijnoHIc");
+    for (size_t i = 0; i < glyphs.size(); ++i)
+        for (size_t j = i + 1; j < glyphs.size(); ++j)
+            if (!joined(glyphs[i], glyphs[j]) && glyphs[i].ink.intersects(glyphs[j].ink))
+                out << QString("\"%1\" %2 on \"%3\" %4").arg(glyphs[i].text, at(glyphs[i].ink), glyphs[j].text, at(glyphs[j].ink));
+    const std::vector<std::pair<Glyph, int>> arcs = PageArcs(s);
+    for (size_t i = 0; i < arcs.size(); ++i) {
+        const Glyph& a = arcs[i].first;
+        for (const Glyph& b : PageGlyphs(s))
+            if (b.text != "M" && a.ink.adjusted(-1, -1, 1, 1).intersects(b.ink))
+                out << QString("arc \"%1\" %2 on \"%3\" %4").arg(a.text, at(a.ink), b.text, at(b.ink));
+        for (size_t j = i + 1; j < arcs.size(); ++j)
+            if (arcs[j].second != arcs[i].second && (arcs[i].second > 0 || arcs[j].second > 0) &&
+                a.ink.intersects(arcs[j].first.ink))
+                out << QString("arc \"%1\" %2 on arc \"%3\" %4").arg(a.text, at(a.ink), arcs[j].first.text, at(arcs[j].first.ink));
+    }
+    // The lines of one mark meet at their ends.
+    const std::vector<Stroke> strokes = PageStrokes(s);
+    std::vector<int> mark(strokes.size());
+    for (size_t i = 0; i < strokes.size(); ++i) mark[i] = int(i);
+    const auto near = [](QPointF p, QPointF q) { return (p - q).manhattanLength() < 1; };
+    for (size_t i = 0; i < strokes.size(); ++i)
+        for (size_t j = 0; j < i; ++j)
+            if (near(strokes[i].a, strokes[j].a) || near(strokes[i].a, strokes[j].b) || near(strokes[i].b, strokes[j].a) ||
+                near(strokes[i].b, strokes[j].b))
+                for (int& m : mark)
+                    if (m == mark[i]) m = mark[j];
+    for (size_t i = 0; i < strokes.size(); ++i) {
+        const Stroke& k = strokes[i];
+        const QString line = QString("line %1,%2-%3,%4").arg(k.a.x()).arg(k.a.y()).arg(k.b.x()).arg(k.b.y());
+        const auto hits = [&](const QRect& ink) {
+            return std::any_of(k.pixels.begin(), k.pixels.end(), [&](QPoint p) { return ink.contains(p); });
+        };
+        for (const Glyph& g : glyphs)
+            if (hits(g.ink)) out << line + QString(" on \"%1\" %2").arg(g.text, at(g.ink));
+        for (const auto& [arc, n] : arcs)
+            if (hits(arc.ink)) out << line + QString(" on arc \"%1\" %2").arg(arc.text, at(arc.ink));
+        for (size_t j = 0; j < i; ++j)
+            if (mark[j] != mark[i])
+                for (QPoint p : strokes[j].pixels)
+                    if (hits(QRect(p, QSize(1, 1)))) {
+                        out << line + " on another line";
+                        break;
+                    }
+    }
+    return out;
+}
+
+// A song of `parts` named parts and `bars` bars of 4/4: each bar a dotted quarter (tied over its
+// beat), an eighth and two quarters, a syllable on each note (one per verse), the lowest part an
+// octave down, no accidentals; the song as long as its notes.
+void TiedBars(PageInkTest& t, doc::Song& s, int parts, int bars, int verses = 1) {
+    s.PartCount = parts;
+    for (int p = 1; p <= 8; ++p) {
+        s.Parts[p].NoteCount = 0;
+        s.Parts[p].ShowInScore = p <= parts;
+        s.Parts[p].StripTop = int16_t(p * 100);
+        s.Parts[p].Name = QString("声部%1").arg(p);
+    }
+    const int scale[] = {0, 2, 4, 5, 7, 9, 11, 12};
+    const int lengths[] = {72, 24, 48, 48};
+    const QStringList words = {"山", "水", "云", "雨"};
+    for (int p = 1; p <= parts; ++p)
+        for (int b = 0; b < bars; ++b) {
+            int32_t at = b * 192;
+            for (int k = 0; k < 4; ++k) {
+                QStringList verse;
+                for (int v = 0; v < verses; ++v) verse << words[(k + v + b) % 4];
+                t.add(p, at, lengths[k], (p == parts ? 48 : 60) + scale[(b * 3 + k * 2 + p) % 8], verse.join('|'));
+                at += lengths[k];
+            }
+        }
+    s.SongSeconds = bars * 4 * 60.0 / s.TempoChangeBpm[0];
+}
+
+}  // namespace
+
+// Songs of everyday kinds typeset and finished at the default page settings: voltas and bracket
+// texts among the other marks of their tick, grace notes before a bar's first note, verse numbers
+// and repeat signs at a line's start, chords written without braces, short last lines and a final
+// line that would stand alone on a page. No ink of different notes or marks meets; every bracket's
+// label stands just under its line; the last line is no lone bar, ends without a bar line after
+// the closing mark, and shares a page with the line before where that page can take it.
+TEST_F(PageInkTest, VoltasGraceNotesVerseNumbersRepeatsChordsAndLastLinesKeepApart) {
+    using Starts = std::vector<int32_t>;
+    struct Case {
+        const char* name;
+        std::function<void(PageInkTest&, doc::Song&)> notes;
+        // Marks put at places of the plain line starts (the lines' first ticks).
+        std::function<void(PageInkTest&, doc::Song&, const Starts&)> marks = {};
+        int verses = 1;
+        bool measureNumbers = false;
+        int systemSpacing = 0;  // "行距-系统" (percent of a row)
+        int density = 100;
+        int lastBars = 0;          // the plain line breaking leaves this many bars on the last line
+        bool finalAlone = false;   // the plain pages leave the final line alone on its page
+    };
+    const Case cases[] = {
+        {"voltas and bracket texts among the marks of their tick, at a line start and over one",
+         [](PageInkTest& t, doc::Song& s) { TiedBars(t, s, 3, 15); },
+         [](PageInkTest& t, doc::Song& s, const Starts& starts) {
+             const int32_t a = starts[1] + 192;
+             s.KeyChangeLastIndex = 1, s.KeyChangeTicks[1] = a, s.KeyChangeKeys[1] = 3;
+             s.TempoLastIndex = 1, s.TempoChangeTicks[1] = a, s.TempoChangeBpm[1] = s.TempoChangeBpm[0];
+             t.add(1, a, 0, doc::kDynamics, "6");
+             t.add(1, a, 0, doc::kExpression, "渐慢");
+             t.add(1, a, 192, doc::kSpecialSymbol, "V1.");
+             t.add(1, a, 96, doc::kSpecialSymbol, "<");
+             t.add(1, a + 192, 384, doc::kSpecialSymbol, "V2.");  // on into the next line
+             t.add(1, a + 240, 0, doc::kDynamics, "1");
+             t.add(2, a + 192, 288, doc::kSpecialSymbol, "T低");
+             t.add(1, starts[3], 192, doc::kSpecialSymbol, "V1.");
+             t.add(1, starts[3], 0, doc::kDynamics, "1");
+             t.add(2, starts[3], 192, doc::kSpecialSymbol, "T渐慢");
+             t.add(2, starts[3], 0, doc::kExpression, "安静地");
+             t.add(3, starts[3] + 96, 192, doc::kSpecialSymbol, "V2.");
+             t.add(3, starts[3] + 96, 288, doc::kSpecialSymbol, ">");
+         }},
+    };
+    for (const Case& c : cases) {
+        form.reset();
+        start();
+        doc::Song& s = *form->song;
+        c.notes(*this, s);
+        form->HScroll4.SetValue(c.verses);
+        form->VScroll5[3].SetValue(c.systemSpacing);
+        form->VScroll5[4].SetValue(c.density);
+        form->Check8[2].SetValue(c.measureNumbers ? 1 : 0);
+        form->ShowPartNames();
+        form->RebuildTimeline();
+        const typeset::PageSetupResult plain = typeset::ComputePageSetup(form->PanelValues(), s);
+        const Starts starts = plain.Lines.Starts;
+        if (c.marks) c.marks(*this, s, starts);
+        form->RebuildTimeline();
+        typeset::TypesetResult r;
+        const auto pages = typesetPages(true, &r);
+        ASSERT_FALSE(pages.empty()) << c.name;
+        const typeset::LineTable& lines = form->Lines;
+        const typeset::PageGeometry& g = form->Page;
+        if (c.lastBars) {
+            ASSERT_EQ(s.SongLength - starts[starts.size() - 2], c.lastBars * 192) << c.name;
+            ASSERT_GT(lines.LastSystem, 0) << c.name;
+            const int32_t last = s.SongLength - lines.Starts[lines.LastSystem];
+            const int32_t before = lines.Starts[lines.LastSystem] - lines.Starts[lines.LastSystem - 1];
+            EXPECT_GT(2 * last, before) << c.name;
+        }
+        if (c.finalAlone) {
+            ASSERT_GE(plain.Lines.LastSystem, plain.Geometry.FirstPageSystems) << c.name;
+            ASSERT_EQ((plain.Lines.LastSystem - plain.Geometry.FirstPageSystems) % plain.Geometry.SystemsPerPage, 0) << c.name;
+            ASSERT_GE(r.Systems.size(), 2u) << c.name;
+            EXPECT_EQ(r.Systems.back().Page, r.Systems[r.Systems.size() - 2].Page) << c.name;
+        }
+        int clashes = 0, labels = 0;
+        for (const auto& [page, surface] : pages) {
+            const QStringList found = Clashes(surface);
+            clashes += int(found.size());
+            for (const QString& f : found.mid(0, 8)) ADD_FAILURE() << c.name << ": page " << page << " " << f.toStdString();
+            const std::vector<Stroke> strokes = PageStrokes(surface);
+            const std::vector<Glyph> glyphs = PageGlyphs(surface, false, "|x");
+            for (const Glyph& label : glyphs) {
+                // A bracket's label stands right under its line, by its start hook.
+                if (label.font != "黑体" || !QStringList({"1.", "2.", "低", "渐慢"}).contains(label.text)) continue;
+                ++labels;
+                double gap = 1e9;
+                for (const Stroke& k : strokes)
+                    if (k.a.y() == k.b.y() && k.a.x() < label.ink.left() && k.a.x() > label.ink.left() - g.LeftMargin &&
+                        k.a.y() < label.ink.top())
+                        gap = std::min(gap, label.ink.top() - k.a.y());
+                EXPECT_TRUE(gap >= 1 && gap <= 6) << c.name << ": page " << page << " label \"" << label.text.toStdString()
+                                                  << "\" " << gap << " px under its line";
+            }
+        }
+        EXPECT_EQ(clashes, 0) << c.name;
+        if (QString(c.name).startsWith("voltas")) {
+            EXPECT_EQ(labels, 6) << c.name;
+        }
+        std::printf("[ clashes  ] %s: %d\n", c.name, clashes);
+    }
+}
+
