@@ -182,7 +182,8 @@ public:
         double s = full;
         bool clear = false;
         if (last) {
-            const double least = std::min(1.0, full);
+            // A last system sharing the bars of the one before is spaced as that one is.
+            const double least = std::min(sharedLast(start, end, system) ? std::max(1.0, stretchBefore(system, g)) : 1.0, full);
             const auto clearAt = [&](double k) { return sweep(k), sweep_.Fits && !sweep_.Crowded; };
             if (clearAt(least)) {
                 s = least, clear = true;
@@ -240,6 +241,25 @@ public:
     }
 
 private:
+    // Whether the system start..end is the score's last one sharing the bars of the one before.
+    bool sharedLast(int32_t start, int32_t end, int system) const {
+        const LineTable& t = in_.Lines;
+        return t.SharedLast && system >= 1 && system == t.LastSystem && size_t(system) + 1 < t.Starts.size() &&
+               t.Starts[size_t(system)] == start && t.Starts[size_t(system) + 1] == end;
+    }
+    // The stretch of the natural places of the system before `system` to the printable width.
+    double stretchBefore(int system, const PageGeometry& g) {
+        const int32_t start = in_.Lines.Starts[size_t(system) - 1], end = in_.Lines.Starts[size_t(system)];
+        size_t cursor = size_t(std::lower_bound(grid_.begin(), grid_.end(), start) - grid_.begin());
+        const int x0 = g.LeftMargin + bracketWidth_ + (system - 1 == 0 ? in_.PartNameWidth : 0);
+        LineCells cells;
+        std::vector<BeatBox> beats;
+        std::vector<uint8_t> bars;
+        const int natural = LayOutLineCells(song_, grid_, cursor, start, end, rows_, x0, in_.Style.W, in_.BarGlyphWidth,
+                                            false, cells, beats, bars);
+        return double(g.PrintableWidth) / std::max(1, natural - g.LeftMargin);
+    }
+
     static constexpr double kWhite = 1.0;      // the least white between the glyphs of two notes
     static constexpr double kRoomWhite = 2.0;  // ... and between a glyph and a bar line or the bracket
     static constexpr int kSteps = 16;          // halvings in the search for a stretch

@@ -77,16 +77,24 @@ void PagePlanner::Add(int system, const SystemInk& ink, bool last) {
         if (last || k + 1 >= given.size() || given[k + 1] != given[k]) close(pending_.size(), true);
         return;
     }
-    if (!last && int(pending_.size()) < capacity(page_)) return;
+    // A full page before the score's final system waits for it: it stands on that page too where
+    // the page's gaps, narrowed, still part the systems clearly.
+    const int full = capacity(page_);
+    if (!last && (int(pending_.size()) < full || (int(pending_.size()) == full && system + 1 == frame_.LastSystem)))
+        return;
     do {
         size_t n = pending_.size();
-        if (!frame_.Geometry.OnePage)
+        if (!frame_.Geometry.OnePage && !(last && n == size_t(capacity(page_)) + 1 && place(n, false, roomyGap()))) {
+            n = std::min(n, size_t(capacity(page_)));
             while (n > 1 && !place(n, false)) --n;
+        }
         close(n, true);
     } while (last && !pending_.empty());
 }
 
-std::optional<std::vector<double>> PagePlanner::place(size_t n, bool force) const {
+double PagePlanner::roomyGap() const { return frame_.Geometry.PartRowHeight / 2.0; }
+
+std::optional<std::vector<double>> PagePlanner::place(size_t n, bool force, double leastGap) const {
     const PageGeometry& g = frame_.Geometry;
     const Skyline& ceiling = page_ == 0 ? firstCeiling_ : ceiling_;
     // The lowest row a system or its ink may reach: the printable area's bottom, or the plain
@@ -104,12 +112,15 @@ std::optional<std::vector<double>> PagePlanner::place(size_t n, bool force) cons
         const double d = whole(tops[i]) - whole(tops[i - 1]);
         plain = d + 1 >= pending_[i - 1].Height && d >= pending_[i].Clear;  // the plain tops round apart
     }
-    if (plain) return tops;
-
-    // The room comes out of the gaps: every gap as wide as the plain one, or as narrow as needed
-    // to hold what the systems ask, evenly.
-    const double first = std::max(whole(tops[0]), std::ceil(Clearance(ceiling, pending_[0].Whole, kWhiteRows)));
+    // Where the page has room, systems stand at least roomyGap() apart (more white than between
+    // the rows of a system); a page without that room keeps its plain places.
     const double plainGap = std::max(0.0, plainTop(page_, 1) - plainTop(page_, 0) - g.SystemHeight);
+    const double wanted = std::max(plainGap, roomyGap());
+    if (plain && plainGap >= wanted) return tops;
+
+    // The room comes out of the gaps: every gap as wide as wanted, or as narrow as needed to hold
+    // what the systems ask (no narrower than leastGap), evenly.
+    const double first = std::max(whole(tops[0]), std::ceil(Clearance(ceiling, pending_[0].Whole, kWhiteRows)));
     const auto lay = [&](double gap) {
         std::vector<double> at(n);
         at[0] = first;
@@ -118,8 +129,9 @@ std::optional<std::vector<double>> PagePlanner::place(size_t n, bool force) cons
         return at;
     };
     const auto fits = [&](const std::vector<double>& at) { return at[n - 1] + reach(pending_[n - 1]) <= bottom; };
-    if (!fits(lay(0)) && !force) return std::nullopt;
-    double lo = 0, hi = plainGap;
+    if (plain && !fits(lay(wanted))) return tops;
+    if (!fits(lay(leastGap)) && !force) return std::nullopt;
+    double lo = leastGap, hi = wanted;
     if (fits(lay(hi))) {
         lo = hi;
     } else {

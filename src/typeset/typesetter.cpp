@@ -477,6 +477,7 @@ PlanFrame PlanFrameOf(const TypesetInput& in, int lastSystem) {
     f.Spread = in.Style.W;
     f.InkTop = in.InkTop >= 0 ? in.InkTop : int(in.Geometry.TopMargin / 2);
     f.TitleInk = in.TitleInk;
+    f.LastSystem = lastSystem;
     if (int(in.Plan.size()) == lastSystem + 1)
         for (const SystemPlace& p : in.Plan) f.PageOfSystem.push_back(p.Page);
     return f;
@@ -565,6 +566,7 @@ TypesetResult LayOutScore(const TypesetInput& in, const PreparedScore& score, co
         SetNotationFont(*s, st.Fonts);
         for (size_t v = 0; v < line.Beats.size(); ++v) {
             boxes.push_back(line.Beats[v]);
+            boxes.back().Page = -1;  // on no page until its system is placed
             if (line.BarStart[v] && v > 0)
                 for (int w = 0; w < rows; ++w) {
                     held.SetRow(w);
@@ -573,7 +575,7 @@ TypesetResult LayOutScore(const TypesetInput& in, const PreparedScore& score, co
         }
         boxesOf.push_back({firstBox, boxes.size()});
         PlaceRows(rowLines, in, st, score, rowCursor, cells, lineEnd, top, held.RowSlot());
-        for (int w = 0; w < rows; ++w) {
+        for (int w = 0; w < rows && !isLast; ++w) {  // the score's end has its closing mark instead
             held.SetRow(w);
             PrintAt(*s, g.LeftMargin + g.PrintableWidth - in.BarGlyphWidth - 1, w * pitch + top + digitOffset,
                     QStringLiteral("|"));
@@ -595,6 +597,8 @@ TypesetResult LayOutScore(const TypesetInput& in, const PreparedScore& score, co
         if (!drawPlacedPages()) break;
     }
     drawPlacedPages();
+    // Only the beats of the systems drawn (a system laid out past the last page drawn has none).
+    boxes.resize(r.LastSystemDrawn >= 0 ? boxesOf[size_t(r.LastSystemDrawn)].second : 0);
     if (hooks.Finish) hooks.Finish(r);
     return r;
 }

@@ -100,6 +100,22 @@ struct InkSurface : vb::RecordingSurface {
     }
 };
 
+// The line breaks of the page setup are the plain ones, but for a last line half as long as the
+// one before or shorter: it shares that line's bars (joined to it, or parted nearer the middle).
+void ExpectPlainLines(const typeset::LineTable& laid, const typeset::LineTable& plain, const char* name) {
+    const std::vector<int32_t>& p = plain.Starts;
+    const size_t n = p.size();
+    if (n < 4 || 2 * (p[n - 1] - p[n - 2]) > p[n - 2] - p[n - 3]) {
+        EXPECT_EQ(laid.Starts, p) << name;
+        return;
+    }
+    ASSERT_GE(laid.Starts.size(), n - 1) << name;
+    EXPECT_EQ(std::vector<int32_t>(laid.Starts.begin(), laid.Starts.begin() + ptrdiff_t(n - 2)),
+              std::vector<int32_t>(p.begin(), p.end() - 2)) << name;
+    EXPECT_LE(laid.Starts.size(), n) << name;
+    EXPECT_EQ(laid.Starts.back(), p.back()) << name;
+}
+
 class PageInkTest : public Form1Test {
 public:
     void add(int part, int32_t start, int length, int pitch, const QString& text = QString()) {
@@ -229,7 +245,7 @@ TEST_F(PageInkTest, DenseSongsPrintNoGlyphOverAnotherAndLowDotsClearTheSyllables
         if (c.crowded)
             EXPECT_GT(form->Lines.LastSystem, plain.LastSystem) << c.name;
         else
-            EXPECT_EQ(form->Lines.Starts, plain.Starts) << c.name;
+            ExpectPlainLines(form->Lines, plain, c.name);
         int dots = 0;
         for (const auto& [page, surface] : pages) {
             const std::vector<Glyph> glyphs = PageGlyphs(surface);
@@ -502,7 +518,7 @@ TEST_F(PageInkTest, StackedMarksAndChordsMakeRoom) {
 // a note or mark touches another (bar lines, the bracket, time signatures, measure numbers, tuplet
 // figures and the closing mark included), no tuplet arc or figure touches a tie or another tuplet
 // arc, nothing stands outside the printable width, and songs whose lines hold their glyphs keep the
-// plain line breaks, the last line included.
+// plain line breaks (a short last line shares the bars of the line before).
 TEST_F(PageInkTest, NotesBarLinesAndBracketsKeepApartSideways) {
     struct Case {
         const char* name;
@@ -604,8 +620,8 @@ TEST_F(PageInkTest, NotesBarLinesAndBracketsKeepApartSideways) {
         ASSERT_FALSE(pages.empty()) << c.name;
         const typeset::PageSetupResult plain = typeset::ComputePageSetup(form->PanelValues(), s);
         if (c.plainLines) {
-            EXPECT_EQ(form->Lines.Starts, plain.Lines.Starts) << c.name;
-            EXPECT_EQ(form->Page.LastPage, plain.Geometry.LastPage) << c.name;
+            ExpectPlainLines(form->Lines, plain.Lines, c.name);
+            EXPECT_LE(form->Page.LastPage, plain.Geometry.LastPage) << c.name;
         }
         const int left = form->Page.LeftMargin, right = left + form->Page.PrintableWidth;
         int glyphs = 0;
@@ -863,6 +879,12 @@ TEST_F(PageInkTest, VoltasGraceNotesVerseNumbersRepeatsChordsAndLastLinesKeepApa
              t.add(3, starts[3] + 96, 192, doc::kSpecialSymbol, "V2.");
              t.add(3, starts[3] + 96, 288, doc::kSpecialSymbol, ">");
          }},
+        {"a last line of one bar after lines of three", [](PageInkTest& t, doc::Song& s) { FourParts(t, s, 13); },
+         {}, 1, false, 0, 100, 1},
+        {"a last line of two bars after lines of four", [](PageInkTest& t, doc::Song& s) { FourParts(t, s, 14); },
+         {}, 1, false, 0, 130, 2},
+        {"a final line that would stand alone on a page", [](PageInkTest& t, doc::Song& s) { TiedBars(t, s, 2, 36); },
+         {}, 1, false, 100, 100, 0, true},
     };
     for (const Case& c : cases) {
         form.reset();
@@ -916,6 +938,14 @@ TEST_F(PageInkTest, VoltasGraceNotesVerseNumbersRepeatsChordsAndLastLinesKeepApa
                 EXPECT_TRUE(gap >= 1 && gap <= 6) << c.name << ": page " << page << " label \"" << label.text.toStdString()
                                                   << "\" " << gap << " px under its line";
             }
+            // Nothing follows the closing mark on the last system.
+            if (page != r.Systems.back().Page) continue;
+            const int top = int(vb::Round(r.Systems.back().Top));
+            for (const Glyph& bar : glyphs)
+                if (bar.text == "|" && bar.ink.top() >= top - 2 && bar.ink.left() > r.ScoreEndX) {
+                    ADD_FAILURE() << c.name << ": a bar line at " << bar.ink.x() << " after the closing mark at " << r.ScoreEndX;
+                    break;
+                }
         }
         EXPECT_EQ(clashes, 0) << c.name;
         if (QString(c.name).startsWith("voltas")) {

@@ -164,7 +164,9 @@ TEST(TypesetLineLoop, SystemsFillThePagesInTurn) {
         filled += std::to_string(page) + ":" + std::to_string(sofar.BeatBoxes.size()) + " ";
     };
     const TypesetResult r = RunTypesetter(Input(*song, LinesEvery(192, 1536)), hooks);
-    EXPECT_EQ(filled, "0:12 1:28 2:32 ");  // each page once its boxes are complete
+    // Each page once its boxes are complete; the page before the final system waits for it, which
+    // would stand on it too where its gaps had the room.
+    EXPECT_EQ(filled, "0:12 1:32 2:32 ");
     std::string pageOf, tops;
     for (size_t v = 0; v < r.BeatBoxes.size(); v += 4) {
         pageOf += std::to_string(r.BeatBoxes[v].Page) + " ";
@@ -232,7 +234,7 @@ TEST(TypesetLineLoop, OneRowStartsBareTwoRowsGetBarRoomAndInnerBarLines) {
         for (int row = 0; row < rows; ++row)
             bars += std::to_string(r.BeatBoxes[4].X) + "," + std::to_string(r.BeatBoxes[0].Y + row * 80) + " ";
         std::string closing;
-        for (int sys = 0; sys < 2; ++sys)
+        for (int sys = 0; sys < 1; ++sys)  // the last line ends with the score's closing mark alone
             for (int row = 0; row < rows; ++row)
                 closing += "745," + std::to_string(sys * 220 + 140 + row * 80) + " ";
         const std::vector<Printed> all = Prints(p0, "|");
@@ -242,7 +244,7 @@ TEST(TypesetLineLoop, OneRowStartsBareTwoRowsGetBarRoomAndInnerBarLines) {
             (g.x == 745 ? edge : inner) += at;
         }
         EXPECT_EQ(inner.substr(0, bars.size()), bars);
-        EXPECT_EQ(edge, closing);  // R − width("|") − 1 on every row of every line
+        EXPECT_EQ(edge, closing);  // R − width("|") − 1 on every row of every line but the last
         // The last line keeps its natural width; its last box still reaches R.
         EXPECT_EQ(r.ScoreEndX, rows == 1 ? 50 + 8 * 28 + 7 * 7 + 4 : 50 + 4 + 8 * 28 + 8 * 7 + 2 * 4);
         EXPECT_EQ(r.BeatBoxes.back().X + r.BeatBoxes.back().Width, 750);
