@@ -478,10 +478,23 @@ private:
             for (int v = 0; v < int(out.Syllables.size()) && v < int(lyric.size()); ++v)
                 if (!lyric[v].isNull()) out.Syllables[v].push_back({start, lyric[v].left(), lyric[v].right(), lyric[v].left()});
         }
+        ornaments(part, out);
         mergeTicks(out.Cells);
         for (std::vector<Ink>& verse : out.Syllables) mergeTicks(verse);
         chordBraces(part, out);
         return out;
+    }
+
+    // An ornament stands before its note's cell (its arc, small digits and their underlines): its
+    // ink widens the cell to the left, as an accidental does.
+    void ornaments(int part, RowGlyphs& out) const {
+        const int count = std::clamp<int>(song_.Parts[part].NoteCount, 0, doc::kRowsPerPart);
+        for (int i = 0; i < count; ++i) {
+            const doc::NoteRecord& n = song_.Notes[part][i];
+            if (n.Pitch != doc::kOrnament) continue;
+            const QRectF ink = OrnamentInk(in_.Style, n.Lyric);
+            if (!ink.isNull()) out.Cells.push_back({n.Start, ink.left(), ink.right(), ink.left(), ink.right()});
+        }
     }
 
     // A chord's "{" or "}" stands W / 3 before its cell, or further left, a white column from the

@@ -759,6 +759,9 @@ QStringList Clashes(const vb::RecordingSurface& s) {
             return a.font == "Qelto" && b.font == "Qelto" && QString(set).contains(a.text) && QString(set).contains(b.text);
         };
         if (both("|uvwzhij") || both("_c") || both("HI") || both("no")) return true;
+        // An ornament's small digits under its underlines.
+        const auto small = [](const Glyph& g) { return g.font == "黑体" && g.ink.height() < 14; };
+        if ((a.text == "c" && small(b)) || (b.text == "c" && small(a))) return true;
         return (a.text == "M" && b.font == "宋体") || (b.text == "M" && a.font == "宋体");
     };
     const std::vector<Glyph> glyphs = PageGlyphs(s, false, "|uvwzxMhijnoHIc");
@@ -885,6 +888,20 @@ TEST_F(PageInkTest, VoltasGraceNotesVerseNumbersRepeatsChordsAndLastLinesKeepApa
          {}, 1, false, 0, 130, 2},
         {"a final line that would stand alone on a page", [](PageInkTest& t, doc::Song& s) { TiedBars(t, s, 2, 36); },
          {}, 1, false, 100, 100, 0, true},
+        {"grace notes with and without a fermata on bars' first notes and at line starts",
+         [](PageInkTest& t, doc::Song& s) { TiedBars(t, s, 3, 15); },
+         [](PageInkTest& t, doc::Song& s, const Starts& starts) {
+             for (int b = 1; b < 15; ++b) {
+                 if (b % 3 == 0 && std::count(starts.begin(), starts.end(), b * 192)) continue;  // one ornament a note
+                 t.add(1 + b % 3, b * 192, 0, doc::kOrnament, b % 2 ? "56" : "5");
+                 if (b % 4 == 1) t.add(1 + b % 3, b * 192, 0, doc::kSpecialSymbol, "@");
+             }
+             for (size_t k = 1; k + 1 < starts.size(); ++k) {
+                 t.add(1, starts[k], 0, doc::kOrnament, "712");
+                 if (k % 2) t.add(1, starts[k], 0, doc::kSpecialSymbol, "@");
+                 t.add(1, starts[k], 0, doc::kDynamics, "1");
+             }
+         }},
     };
     for (const Case& c : cases) {
         form.reset();
