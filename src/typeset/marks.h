@@ -222,6 +222,10 @@ struct RowState {
         double InkLeft = 1e9;     // the left of the ink of its tick's notes beside it
     };
     std::vector<Brace> Braces;
+    bool InChord = false;  // the note drawn shares its start with another of the row: they stack
+    // A note of that chord stands above the note drawn: the chord's ties are the top note's, over
+    // the whole stack.
+    bool UnderChordTop = false;
 };
 // What carries over the whole run (rows and lines).
 struct RunState {
@@ -274,6 +278,11 @@ double PlaceMarkBox(RunState& run, double x, double y, double w, double h, const
 void PrintMarkAt(vb::Surface& s, RunState& run, double x, double y, const QString& text,
                  const std::vector<QRectF>& arcs = {});
 
+// Whether the note `ev` among a row's events first..last − 1 starts (as printed) with another note
+// of the row (with `onlyLater`, one after it, which stacks above it): notes of one start stack as a
+// chord, between "{" and "}" or not.
+bool SharesStart(const doc::NoteRecord* first, const doc::NoteRecord* last, const doc::NoteRecord* ev,
+                 bool onlyLater = false);
 // A note, a note without pitch or a rest (code > 18): lyrics, accidental and duration cells.
 void DrawNoteEvent(vb::Surface& s, const MarkStyle& st, const RowContext& row, RowState& rs, RunState& run,
                    const doc::NoteRecord& ev);

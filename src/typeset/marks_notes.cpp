@@ -39,7 +39,7 @@ public:
 
         run_.StackIndex = start == rs_.PrevEventStart ? run_.StackIndex + 1 : 0;
         rs_.PrevEventStart = start;
-        if (run_.StackMode) {
+        if (run_.StackMode || rs_.InChord) {
             digitY_ = StackedDigitY(st_, row_.RowDigitY, run_.StackIndex);
             arcY_ = digitY_ - 0.9 * st_.H - row_.AboveRise;
         }
@@ -47,7 +47,7 @@ public:
         const int cell = CellAtOrBefore(*row_.Cells, start);
         if (cell >= 0) run_.EventX = row_.Cells->X[cell];
         run_.PenX = run_.EventX;
-        if (carried) carriedTie();
+        if (carried && !rs_.UnderChordTop) carriedTie();
         SetLyricFont(s_, st_.Fonts);
         for (int v = 1; v <= row_.Verses; ++v) {
             const QString verse = doc::GetVerseText(lyric, v - 1);
@@ -186,6 +186,7 @@ private:
     }
 
     void tie(int x) {
+        if (rs_.UnderChordTop) return;  // the chord's top note carries its ties
         s_.SetCurrentY(arcY_);
         DrawSlur(s_, st_, tieFromX_, x);
         const std::vector<QRectF> ink = SlurInk(st_, tieFromX_, x, arcY_);
@@ -224,6 +225,19 @@ private:
 };
 
 }  // namespace
+
+bool SharesStart(const doc::NoteRecord* first, const doc::NoteRecord* last, const doc::NoteRecord* ev, bool onlyLater) {
+    if (ev->Pitch <= 18) return false;
+    const int32_t start = PrintedStart(ev->Start, ev->Length);
+    // Events in start order: a note printed from the same tick starts at most two ticks before it.
+    for (const doc::NoteRecord* p = ev; !onlyLater && p > first && (p - 1)->Start >= ev->Start - 2;) {
+        --p;
+        if (p->Pitch > 18 && PrintedStart(p->Start, p->Length) == start) return true;
+    }
+    for (const doc::NoteRecord* p = ev + 1; p < last && p->Start <= start; ++p)
+        if (p->Pitch > 18 && PrintedStart(p->Start, p->Length) == start) return true;
+    return false;
+}
 
 int StackedDigitY(const MarkStyle& st, int rowDigitY, int index) {
     return roundi(rowDigitY + (0.6 - 1.2 * index) * st.H);
@@ -268,7 +282,7 @@ int LyricDropOf(const MarkStyle& st, const RowContext& row, const doc::NoteRecor
         const int32_t start = PrintedStart(ev->Start, ev->Length);
         index = start == previous ? index + 1 : 0;
         previous = start;
-        const int digitY = stacked ? StackedDigitY(st, row.RowDigitY, index) : row.RowDigitY;
+        const int digitY = stacked || SharesStart(first, last, ev) ? StackedDigitY(st, row.RowDigitY, index) : row.RowDigitY;
         int16_t octave = 0;
         QString accidental;
         const QString digit = doc::PitchToDigit(ev->Pitch, octave, accidental);

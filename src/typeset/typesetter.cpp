@@ -61,6 +61,24 @@ QString ScoreRowPartsOf(const doc::Song& song) {
     return rows;
 }
 
+std::vector<int32_t> NoteStartsOf(const doc::Song& song, int part) {
+    std::vector<int32_t> starts;
+    if (part < 1 || part > doc::kMaxParts) return starts;
+    const int count = std::clamp<int>(song.Parts[part].NoteCount, 0, doc::kRowsPerPart);
+    for (int i = 0; i < count; ++i) {
+        const doc::NoteRecord& n = song.Notes[part][i];
+        if (n.Pitch > 18) starts.push_back(PrintedStart(n.Start, n.Length));
+    }
+    starts.push_back(song.SongLength);  // a note held past the song's end ends with it
+    if (!std::is_sorted(starts.begin(), starts.end())) std::sort(starts.begin(), starts.end());
+    return starts;
+}
+
+int32_t HeldEnd(int32_t start, int32_t end, const std::vector<int32_t>& noteStarts) {
+    const auto next = std::upper_bound(noteStarts.begin(), noteStarts.end(), PrintedStart(start, end - start));
+    return next != noteStarts.end() && *next < end ? *next : end;
+}
+
 std::vector<EventItem> PartEventItems(const doc::Song& song, int part, const LineTable& lines) {
     std::vector<EventItem> items;
     if (part < 1 || part > doc::kMaxParts) return items;
@@ -72,11 +90,12 @@ std::vector<EventItem> PartEventItems(const doc::Song& song, int part, const Lin
     if (!std::is_sorted(starts.begin(), starts.end())) std::sort(starts.begin(), starts.end());
     starts.erase(std::unique(starts.begin(), starts.end()), starts.end());
     const int count = std::clamp<int>(song.Parts[part].NoteCount, 0, doc::kRowsPerPart);
+    const std::vector<int32_t> noteStarts = NoteStartsOf(song, part);
     for (int i = 0; i < count; ++i) {
         const doc::NoteRecord& n = song.Notes[part][i];
         if (n.Pitch < 2) continue;  // comments and sentence markers are not typeset
-        const int32_t end = n.Start + n.Length;
-        if (n.Pitch > 18) spans.push_back({n.Start, end});
+        if (n.Pitch > 18) spans.push_back({n.Start, n.Start + n.Length});
+        const int32_t end = n.Pitch > 18 ? HeldEnd(n.Start, n.Start + n.Length, noteStarts) : n.Start + n.Length;
         // A note printed from the next line's start (an odd tick before it, rounded up) is that line's.
         const int32_t printed = n.Pitch > 18 ? PrintedStart(n.Start, n.Length) : n.Start;
         const bool moved = printed > n.Start && printed < song.SongLength &&
@@ -155,8 +174,8 @@ std::vector<doc::NoteRecord> RowEventsOf(const doc::Song& song, int part, const 
             }
         } else {
             n = song.Notes[part][it.Tag];
-            if (it.Start != n.Start)  // moved to the line start it is printed from
-                n.Length = clampLength(n.Start + n.Length - it.Start), n.Start = it.Start;
+            // Moved to the line start it is printed from, or ending where a later note starts.
+            if (it.Start != n.Start || it.End != n.Start + n.Length) n.Length = clampLength(it.End - it.Start), n.Start = it.Start;
         }
         row.push_back(n);
     }
@@ -175,10 +194,11 @@ std::vector<RowNote> RowNotesOf(const doc::Song& song, int part) {
     const int count = std::clamp<int>(song.Parts[part].NoteCount, 0, doc::kRowsPerPart);
     events.reserve(size_t(count) + 1);
     spans.reserve(size_t(count));
+    const std::vector<int32_t> noteStarts = NoteStartsOf(song, part);
     for (int i = 0; i < count; ++i) {
         const doc::NoteRecord& n = song.Notes[part][i];
         if (n.Pitch <= 18) continue;
-        events.push_back({n.Start, n.Length, n.Pitch, &n.Lyric});
+        events.push_back({n.Start, HeldEnd(n.Start, n.Start + n.Length, noteStarts) - n.Start, n.Pitch, &n.Lyric});
         spans.push_back({n.Start, n.Start + n.Length});
     }
     if (!std::is_sorted(spans.begin(), spans.end())) std::sort(spans.begin(), spans.end());
@@ -429,6 +449,9 @@ void DrawRowEvents(vb::Surface& s, const MarkStyle& st, const std::vector<doc::N
         if (cur + 1 >= events.size()) break;
         ++cur;
         e = events[cur].Start;
+        const doc::NoteRecord* all = events.data();
+        rs.InChord = SharesStart(all, all + events.size(), &events[cur - 1]);
+        rs.UnderChordTop = rs.InChord && SharesStart(all, all + events.size(), &events[cur - 1], true);
         DrawRowEvent(s, st, row, rs, run, events[cur - 1]);
     } while (e < lineEnd);
     // A "}" on the next line's first tick closes a chord of this line: it stands at its end.

@@ -46,6 +46,12 @@ struct PreparedScore {
 
 // The rows: the parts shown in the score, by their strip's top, ties by part number.
 QString ScoreRowPartsOf(const doc::Song& song);
+// The printed starts of the notes (and notes without pitch) of a part, and the song's end, sorted.
+std::vector<int32_t> NoteStartsOf(const doc::Song& song, int part);
+// The end a note from `start` to `end` prints to: its own, or the printed start of the first later
+// note of its part (`noteStarts`) where it is held past it (a legato tail, a note held under
+// others), so that the later note prints on its own cell with nothing of this one there.
+int32_t HeldEnd(int32_t start, int32_t end, const std::vector<int32_t>& noteStarts);
 // The sorted events of one part: its notes and marks, rests in the gaps between its notes (cut at
 // line starts), and every event that crosses line starts cut at each of them.
 std::vector<EventItem> PartEventItems(const doc::Song& song, int part, const LineTable& lines);
@@ -62,8 +68,8 @@ struct RowNote {
     int Pitch = 19;
     const QString* Lyric = nullptr;  // the note's lyric in the song; none for a rest
 };
-// The notes of a part and the rests between, before the first and after the last of them, in
-// start order (a rest after the notes starting with it).
+// The notes of a part (each to its HeldEnd) and the rests between, before the first and after the
+// last of them, in start order (a rest after the notes starting with it).
 std::vector<RowNote> RowNotesOf(const doc::Song& song, int part);
 // Every beat of every meter (up to and including the first beat past the song end), every event
 // start and end, every cell a note or rest prints (a note's start rounded as it is printed, each

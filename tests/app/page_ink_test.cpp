@@ -12,6 +12,7 @@
 #include <map>
 
 #include "app/startup.h"
+#include "document/midifile.h"
 #include "document/songcodes.h"
 #include "platform/surface.h"
 #include "platform/vbtext.h"
@@ -902,6 +903,19 @@ TEST_F(PageInkTest, VoltasGraceNotesVerseNumbersRepeatsChordsAndLastLinesKeepApa
                  t.add(1, starts[k], 0, doc::kDynamics, "1");
              }
          }},
+        {"chords without braces, two and three notes, held into the next chord",
+         [](PageInkTest& t, doc::Song& s) {
+             TiedBars(t, s, 3, 12);
+             s.Parts[2].NoteCount = 0;
+             for (int k = 0; k < 48; ++k) {
+                 if (k % 8 == 7) continue;  // the chord before is tied over the bar line
+                 const int chord[3] = {53 + k % 5, 57 + k % 5, 60 + k % 5};
+                 const int notes = k % 3 == 2 ? 3 : 2;
+                 // Legato: into the next chord, over it, or over the bar line.
+                 const int length = k % 8 == 6 ? 96 : k % 8 == 5 ? 98 : 50;
+                 for (int n = 0; n < notes; ++n) t.add(2, k * 48, length, chord[n], n == 0 ? "和" : "");
+             }
+         }},
     };
     for (const Case& c : cases) {
         form.reset();
@@ -971,4 +985,97 @@ TEST_F(PageInkTest, VoltasGraceNotesVerseNumbersRepeatsChordsAndLastLinesKeepApa
         std::printf("[ clashes  ] %s: %d\n", c.name, clashes);
     }
 }
+
+namespace {
+
+// A format-1 MIDI file of 96 ticks a quarter: an empty first track, then one track per list of
+// (tick, key, on) events.
+QByteArray MidiFile(std::vector<std::vector<std::tuple<int, int, bool>>> tracks) {
+    const auto be = [](uint32_t v, int bytes) {
+        QByteArray out;
+        for (int i = bytes - 1; i >= 0; --i) out.append(char((v >> (8 * i)) & 0xFF));
+        return out;
+    };
+    const QByteArray end = Hex("00 FF 2F 00");
+    QByteArray out = "MThd" + be(6, 4) + be(1, 2) + be(uint32_t(tracks.size() + 1), 2) + be(96, 2);
+    out += "MTrk" + be(uint32_t(end.size()), 4) + end;
+    for (auto& events : tracks) {
+        // In time order, a key's note-off before a note-on of the same tick.
+        std::stable_sort(events.begin(), events.end(), [](const auto& a, const auto& b) {
+            return std::get<0>(a) != std::get<0>(b) ? std::get<0>(a) < std::get<0>(b) : !std::get<2>(a) && std::get<2>(b);
+        });
+        QByteArray t;
+        int at = 0;
+        for (const auto& [tick, key, on] : events) {
+            t += doc::EncodeVarLen(uint32_t(tick - at)) + QByteArray(1, char(on ? 0x90 : 0x80)) + QByteArray(1, char(key)) +
+                 QByteArray(1, char(on ? 100 : 64));
+            at = tick;
+        }
+        t += end;
+        out += "MTrk" + be(uint32_t(t.size()), 4) + t;
+    }
+    return out;
+}
+
+}  // namespace
+
+// A MIDI file of a melody and a chord track of two-note chords played legato (each held a tick or
+// three into the next, some chords of three), imported through the import panel into parts 1 and 2
+// and typeset as it is, unquantised. Each chord prints stacked; every note
+// prints one digit, none of a held tail on the next chord's cell, with no tie or tuplet figure; no
+// ink of two notes meets. The import and the notes stay as they were: no brace is written.
+TEST_F(PageInkTest, AnImportedChordTrackPrintsItsChordsStacked) {
+    start();
+    std::vector<std::tuple<int, int, bool>> melody, chords;
+    for (int k = 0; k < 32; ++k) {
+        // Played legato, not quantised: each note held one to three ticks into the next.
+        const int at = k * 96, next = (k + 1) * 96;
+        melody.push_back({at, 72 + k % 7, true}), melody.push_back({next + 2 + k % 3 * 2, 72 + k % 7, false});
+        const int keys[3] = {60 + k % 5, 64 + k % 5, 67 + k % 5};
+        for (int n = 0; n < (k % 4 == 3 ? 3 : 2); ++n)
+            chords.push_back({at, keys[n], true}), chords.push_back({next + 6 - n * 2, keys[n], false});
+    }
+    write("chords.mid", MidiFile({melody, chords}));
+    dialogs.fileAnswers.push_back(path("chords.mid"));
+    form->Command4[4].PerformClick();
+    for (int row = 1; row <= 2; ++row) {
+        form->Label17_Click(row);
+        form->Combo4.SetListIndex(row);
+    }
+    form->Command4[9].PerformClick();
+    doc::Song& s = *form->song;
+    ASSERT_EQ(s.Parts[1].NoteCount, 32);
+    ASSERT_EQ(s.Parts[2].NoteCount, 32 * 2 + 8);
+    for (int p = 1; p <= s.PartCount; ++p) s.Parts[p].ShowInScore = p <= 2;
+    const std::vector<doc::NoteRecord> imported(s.Notes[2].begin(), s.Notes[2].begin() + s.Parts[2].NoteCount);
+    s.SongSeconds = 8 * 4 * 60.0 / s.TempoChangeBpm[0];
+    form->RebuildTimeline();
+    typeset::TypesetResult r;
+    const auto pages = typesetPages(true, &r);
+    ASSERT_FALSE(pages.empty());
+    int clashes = 0, digits = 0, arcs = 0;
+    for (const auto& [page, surface] : pages) {
+        const QStringList found = Clashes(surface);
+        clashes += int(found.size());
+        for (const QString& f : found.mid(0, 8)) ADD_FAILURE() << "page " << page << " " << f.toStdString();
+        for (const Glyph& g : PageGlyphs(surface, false, "M")) {
+            digits += g.font == "黑体" && g.text.size() == 1 && QString("01234567").contains(g.text);
+            arcs += g.text == "M";
+        }
+        arcs += int(PageGlyphs(surface, true).size());
+    }
+    // The notes of a chord stand over each other: one digit a note (quarters), none of a tail, no
+    // rest, and no digit on another.
+    EXPECT_EQ(clashes, 0);
+    EXPECT_EQ(digits, 32 + 32 * 2 + 8);
+    EXPECT_EQ(arcs, 0);  // no tie (the last notes end with the song), no tuplet
+    std::printf("[ clashes  ] an imported chord track: %d\n", clashes);
+    // Typesetting changed nothing of the notes.
+    for (size_t i = 0; i < imported.size(); ++i) {
+        const doc::NoteRecord& n = s.Notes[2][i];
+        EXPECT_TRUE(n.Start == imported[i].Start && n.Length == imported[i].Length && n.Pitch == imported[i].Pitch &&
+                    n.Lyric == imported[i].Lyric) << i;
+    }
+}
+
 

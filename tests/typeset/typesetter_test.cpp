@@ -106,9 +106,14 @@ TEST(TypesetPreparation, RestsFillTheGapsAndAPartWithoutNotesIsOneRestPerLine) {
     AddNote(*song, 1, 96, 200, 60);  // a long note covering a later short one
     AddNote(*song, 1, 100, 20, 62);
     AddNote(*song, 1, 120, 10, 3, "text");  // marks make no span
+    // The long note prints up to the short one (its cells would stand on the short one's), and the
+    // gap after the covered short note still gets its rests.
     EXPECT_EQ(ItemsText(PartEventItems(*song, 1, lines)).toStdString(),
-              "0-96:19:9999 96-240:60:9997 100-120:62:1 120-130:3:2 120-192:19:9999 192-384:19:9999 "
-              "192-296:60:9998");  // the gap after the covered short note still gets its rests
+              "0-96:19:9999 96-100:60:0 100-120:62:1 120-130:3:2 120-192:19:9999 192-384:19:9999");
+    // A note held past the song's end ends with it.
+    AddNote(*song, 1, 300, 200, 64);
+    EXPECT_EQ(ItemsText(PartEventItems(*song, 1, lines)).toStdString(),
+              "0-96:19:9999 96-100:60:0 100-120:62:1 120-130:3:2 120-192:19:9999 192-300:19:9999 300-384:64:3");
 }
 
 TEST(TypesetPreparation, RowsFollowTheStripsAndTheGridHoldsEveryBeatAndEventTick) {
