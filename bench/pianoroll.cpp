@@ -1,5 +1,5 @@
 // The piano roll's refresh on a full part (4096 notes, 511 of them in a 3840-tick window), as the
-// player runs it when the roll follows playback, and the undo of a 4096-note paste.
+// player runs it when the roll follows playback, a 4096-note paste with its journal lines, and its undo.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -38,22 +38,32 @@ void BM_RefreshPianoRollFullPart(benchmark::State& state) {
 }
 BENCHMARK(BM_RefreshPianoRollFullPart)->Unit(benchmark::kMillisecond);
 
-void BM_UndoPasteOf4096Notes(benchmark::State& state) {
+// Each turn pastes part 1's 4096 notes into part 2 and undoes the paste; `timed` is the half measured.
+enum class Timed { Paste, Undo };
+void PasteThenUndo(benchmark::State& state, Timed timed) {
     Window w;
     app::Form1& f = *w.form;
     FillPart(*f.song, 1);
     editing::SelectAllRows(*f.song, 1, -1);
     const QStringList clipboard = editing::CopyNotes(*f.song, 1);
+    f.song->Parts[2].NoteCount = 0;
     for (auto _ : state) {
-        state.PauseTiming();
-        f.song->Parts[2].NoteCount = 0;
+        if (timed == Timed::Undo) state.PauseTiming();
         editing::PasteNotes(*f.song, f.journal, 2, clipboard, 0);
-        state.ResumeTiming();
+        if (timed == Timed::Undo) state.ResumeTiming();
+        else state.PauseTiming();
         f.journal.Undo(*f.song);
+        if (timed == Timed::Paste) state.ResumeTiming();
         if (f.song->Parts[2].NoteCount != 0) state.SkipWithError("undo left notes");
     }
 }
+
+void BM_UndoPasteOf4096Notes(benchmark::State& state) { PasteThenUndo(state, Timed::Undo); }
 BENCHMARK(BM_UndoPasteOf4096Notes)->Unit(benchmark::kMillisecond);
+
+// The paste with its 4096 journal lines.
+void BM_PasteOf4096Notes(benchmark::State& state) { PasteThenUndo(state, Timed::Paste); }
+BENCHMARK(BM_PasteOf4096Notes)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

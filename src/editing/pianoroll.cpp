@@ -260,10 +260,6 @@ int AddNote(doc::Song& song, int pitch, int32_t start, int32_t length, const QSt
     return row;
 }
 
-QString NoteLineOf(int part, const doc::NoteRecord& n) {
-    return Format(part, "0") + Format(n.Start, "00000") + Format(n.Pitch, "000") + Format(n.Length, "00000") + n.Lyric;
-}
-
 void MarkChanged(doc::Song& song) { song.Modified = song.PlayEventsStale = song.NeedsRetypeset = -1; }
 
 DrawResult DrawNote(doc::Song& song, UndoJournal& journal, int part, int32_t dragStart, int32_t& mouseTick, int row,
@@ -284,7 +280,7 @@ DrawResult DrawNote(doc::Song& song, UndoJournal& journal, int part, int32_t dra
     journal.TruncateRedoTail();
     const QString lyric = MakeLyricPlaceholder(verses - 1);
     const int r = AddNote(song, pitch, dragStart, length, lyric, part);
-    journal.AddItem(NoteLineOf(part, song.Notes[part][r]));
+    journal.AddNoteLine(part, song.Notes[part][r]);
     journal.Commit(QString::fromUtf8("写入音符"));
     return DrawResult::Drawn;
 }
@@ -307,12 +303,13 @@ bool MoveSelectedNotes(doc::Song& song, UndoJournal& journal, int part, int32_t 
             journal.TruncateRedoTail();
             any = true;
         }
-        QString line = NoteLineOf(part, n);
+        NoteLine line = NoteLineFor(part, n);
         if (n.Pitch > 20) n.Pitch = uint8_t(n.Pitch + dP);
         n.Start += dT;
-        if (dP != 0) line += "Y=" + Format(n.Pitch, "000");
-        if (dT != 0) line += "J=" + Format(n.Start, "00000");
-        journal.AddItem(line);
+        if (dP != 0) line.newPitch = n.Pitch;
+        if (dT != 0) line.newStart = n.Start;
+        line.pitchTagFirst = true;
+        journal.AddNoteLine(line);
     }
     if (any) journal.Commit(QString::fromUtf8("移动音符"));
     return any;
@@ -326,12 +323,15 @@ bool ResizeNote(doc::Song& song, UndoJournal& journal, int part, int row, int pi
     if (n.Pitch <= 20) pitch = n.Pitch;
     MarkChanged(song);
     journal.TruncateRedoTail();
-    const QString line = NoteLineOf(part, n) + "Y=" + Format(pitch, "000") + "J=" + Format(start, "00000") + "L=" +
-                         Format(length, "00000");
+    NoteLine line = NoteLineFor(part, n);
+    line.newPitch = pitch;
+    line.newStart = start;
+    line.newLength = length;
+    line.pitchTagFirst = true;
     n.Pitch = uint8_t(pitch);
     n.Start = start;
     n.Length = int16_t(length);
-    journal.AddItem(line);
+    journal.AddNoteLine(line);
     journal.Commit(QString::fromUtf8("调整音符"));
     return true;
 }
@@ -386,6 +386,7 @@ PasteResult PasteNotes(doc::Song& song, UndoJournal& journal, int part, const QS
     for (const QString& item : clipboard) base = std::min(base, int32_t(Val(item.left(8))));
     MarkChanged(song);
     journal.TruncateRedoTail();
+    journal.Reserve(int(clipboard.size()) + 1);
     for (const QString& item : clipboard) {
         const int32_t start = int32_t(Val(item.left(8))) - base + cursor;
         const int32_t length = int32_t(Val(item.mid(8, 6)));
@@ -398,7 +399,7 @@ PasteResult PasteNotes(doc::Song& song, UndoJournal& journal, int part, const QS
         n.Lyric = item.mid(17);
         n.Selected = 0;
         ++p.NoteCount;
-        journal.AddItem(NoteLineOf(part, n));
+        journal.AddNoteLine(part, n);
     }
     journal.Commit(QString::fromUtf8("粘贴音符"));
     return PasteResult::Pasted;
@@ -415,7 +416,7 @@ bool DeleteSelected(doc::Song& song, UndoJournal& journal, int part) {
             any = true;
         }
         --p.NoteCount;
-        journal.AddItem(NoteLineOf(part, song.Notes[part][i]));
+        journal.AddNoteLine(part, song.Notes[part][i]);
         song.Notes[part][i] = song.Notes[part][p.NoteCount];
     }
     if (any) journal.Commit(QString::fromUtf8("删除音符"));
@@ -440,15 +441,18 @@ void ChangeSelectedNotes(doc::Song& song, UndoJournal& journal, int part, const 
 
 void ShiftSemitone(doc::Song& song, UndoJournal& journal, int part, int step) {
     ChangeSelectedNotes(song, journal, part, step > 0 ? "升高半音" : "降低半音", [&](doc::NoteRecord& n) {
-        const QString line = NoteLineOf(part, n);
+        NoteLine line = NoteLineFor(part, n);
         n.Pitch = uint8_t(std::clamp(n.Pitch + step, kLowestKey, kHighestKey));
-        journal.AddItem(line + "Y=" + Format(n.Pitch, "000"));
+        line.newPitch = n.Pitch;
+        journal.AddNoteLine(line);
     });
 }
 
 void ClearLyrics(doc::Song& song, UndoJournal& journal, int part) {
     ChangeSelectedNotes(song, journal, part, "清除歌词", [&](doc::NoteRecord& n) {
-        journal.AddItem(NoteLineOf(part, n) + "S=");
+        NoteLine line = NoteLineFor(part, n);
+        line.newLyric = QString();
+        journal.AddNoteLine(line);
         n.Lyric.clear();
     });
 }

@@ -116,8 +116,6 @@ QString FullPartMessage();
 // Appends a note; returns its row, -1 for a length below 1, kPartFull when the part holds 4096 rows.
 int AddNote(doc::Song& song, int pitch, int32_t start, int32_t length, const QString& lyric, int part);
 
-// The journal line of a row's present values.
-QString NoteLineOf(int part, const doc::NoteRecord& n);
 void MarkChanged(doc::Song& song);
 
 enum class DrawResult { Drawn, Nothing, Full };

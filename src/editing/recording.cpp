@@ -7,8 +7,6 @@
 
 namespace editing {
 
-using vb::Format;
-
 int32_t SnapGridTicks(int listIndex, bool triplet) {
     const int li = std::clamp(listIndex, 0, 6);
     return (int32_t(1) << (6 - li)) * (triplet ? 1 : 3);
@@ -47,7 +45,7 @@ CommitResult CommitRecording(doc::Song& song, UndoJournal& journal, int part, co
         if (row < 0) continue;
         doc::NoteRecord& n = song.Notes[part][row];
         n.Selected = -1;
-        journal.AddItem(NoteLineOf(part, n));
+        journal.AddNoteLine(part, n);
         ++r.added;
     }
     if (r.added > 0) journal.Commit(QString::fromUtf8("录制音符"));
@@ -61,9 +59,10 @@ bool RepitchNote(doc::Song& song, UndoJournal& journal, int part, int row, int p
     if (n.Pitch <= 20) return false;
     MarkChanged(song);
     journal.TruncateRedoTail();
-    const QString line = NoteLineOf(part, n);
+    NoteLine line = NoteLineFor(part, n);
     n.Pitch = uint8_t(pitch);
-    journal.AddItem(line + "Y=" + Format(pitch, "000"));
+    line.newPitch = pitch;
+    journal.AddNoteLine(line);
     journal.Commit(QString::fromUtf8("修改音高"));
     return true;
 }

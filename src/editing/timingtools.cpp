@@ -9,8 +9,6 @@
 
 namespace editing {
 
-using vb::Format;
-
 namespace {
 
 bool Pitched(const doc::NoteRecord& n) { return n.Pitch > 20; }
@@ -42,12 +40,12 @@ void Quantise(doc::Song& song, UndoJournal& journal, int part, int32_t grid, boo
         doc::NoteRecord& n = song.Notes[part][i];
         if (n.Selected == 0) continue;
         if (startsOnly && !Pitched(n)) continue;
-        QString line = NoteLineOf(part, n);
+        NoteLine line = NoteLineFor(part, n);
         if (!startsOnly) n.Length = ClampLength(SnapToGrid(n.Length, grid), std::min<int32_t>(std::max(grid, 1), 32767));
         n.Start = std::max(0, SnapToGrid(n.Start, grid));
-        line += "J=" + Format(n.Start, "00000");
-        if (!startsOnly) line += "L=" + Format(n.Length, "00000");
-        journal.AddItem(line);
+        line.newStart = n.Start;
+        if (!startsOnly) line.newLength = n.Length;
+        journal.AddNoteLine(line);
     }
     journal.Commit(QString::fromUtf8("量化对齐"));
 }
@@ -69,9 +67,10 @@ bool HandleBreaths(doc::Song& song, UndoJournal& journal, int part, int detectPe
     for (int i = 0; i < song.Parts[part].NoteCount; ++i) {
         doc::NoteRecord& n = song.Notes[part][i];
         if (n.Selected == 0 || !Pitched(n) || n.Length <= threshold) continue;
-        const QString line = NoteLineOf(part, n);
+        NoteLine line = NoteLineFor(part, n);
         n.Length = ClampLength(vb::CInt(n.Length / 100.0 * lengthPercent), 1);
-        journal.AddItem(line + "L=" + Format(n.Length, "00000"));
+        line.newLength = n.Length;
+        journal.AddNoteLine(line);
     }
     journal.Commit(QString::fromUtf8("换气处理"));
     return true;
@@ -90,9 +89,10 @@ bool ReworkDurations(doc::Song& song, UndoJournal& journal, int part, bool fill)
         const bool change = p.Selected != 0 && (fill ? prevEnd < cur.Start && cur.Start - prevEnd < 384
                                                      : cur.Start < prevEnd);
         if (change) {
-            const QString line = NoteLineOf(part, p);
+            NoteLine line = NoteLineFor(part, p);
             p.Length = ClampLength(int64_t(cur.Start) - p.Start, 2);
-            journal.AddItem(line + "L=" + Format(p.Length, "00000"));
+            line.newLength = p.Length;
+            journal.AddNoteLine(line);
         }
         prevEnd = int64_t(cur.Start) + cur.Length;
         prev = rows[k];
@@ -125,7 +125,7 @@ bool SplitSentences(doc::Song& song, UndoJournal& journal, int part, int detectP
     for (int r = count - 1; r >= 0; --r) {
         if (song.Notes[part][r].Pitch != doc::kSentenceMarker) continue;
         --count;
-        journal.AddItem(NoteLineOf(part, song.Notes[part][r]));
+        journal.AddNoteLine(part, song.Notes[part][r]);
         song.Notes[part][r] = song.Notes[part][count];
     }
     journal.Commit(QString::fromUtf8("删除分句"));
@@ -142,7 +142,7 @@ bool SplitSentences(doc::Song& song, UndoJournal& journal, int part, int detectP
         start = -1;
         if (row == kPartFull) break;
         if (row < 0) continue;
-        journal.AddItem(NoteLineOf(part, song.Notes[part][row]));
+        journal.AddNoteLine(part, song.Notes[part][row]);
     }
     journal.Commit(QString::fromUtf8("创建分句"));
     return true;
@@ -221,12 +221,12 @@ StretchResult StretchSelectedNotes(doc::Song& song, UndoJournal& journal, int pa
     journal.TruncateRedoTail();
     for (const Planned& p : plan) {
         doc::NoteRecord& n = song.Notes[part][p.row];
-        QString line = NoteLineOf(part, n);
+        NoteLine line = NoteLineFor(part, n);
         n.Start = p.start;
         n.Length = int16_t(p.length);
-        line += "J=" + Format(n.Start, "00000");
-        if (ratio != 1.0) line += "L=" + Format(n.Length, "00000");
-        journal.AddItem(line);
+        line.newStart = n.Start;
+        if (ratio != 1.0) line.newLength = n.Length;
+        journal.AddNoteLine(line);
     }
     journal.Commit(QString::fromUtf8("时间拉升"));
     return StretchResult::Stretched;

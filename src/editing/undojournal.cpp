@@ -43,22 +43,35 @@ NoteLine NoteLineFor(int part, const doc::NoteRecord& note) {
 }
 
 QString NoteLineText(const NoteLine& line) {
+    // The numbers of the line and of its numeric tags are made without Format, and the text takes
+    // one allocation: a journal may take tens of thousands of lines in one command.
     char16_t digits[4 * vb::kFormatWholeRoom];
     int n = FormatWholeInto(digits, line.part, 1);
     n += FormatWholeInto(digits + n, line.start, 5);
     n += FormatWholeInto(digits + n, line.pitch, 3);
     n += FormatWholeInto(digits + n, line.length, 5);
-    QString tags;
-    if (line.newStart) tags += "J=" + Format(*line.newStart, "00000");
-    if (line.newLength) tags += "L=" + Format(*line.newLength, "00000");
-    if (line.newPitch) tags += "Y=" + Format(*line.newPitch, "000");
-    if (line.newLyric) tags += "S=" + *line.newLyric;
-    // One allocation per line: a journal may take tens of thousands of lines in one command.
-    QString text(n + line.lyric.size() + tags.size(), Qt::Uninitialized);
+    char16_t tags[3 * (2 + vb::kFormatWholeRoom) + 2];
+    int t = 0;
+    const auto tag = [&](char16_t letter) {
+        tags[t++] = letter;
+        tags[t++] = u'=';
+    };
+    const auto number = [&](char16_t letter, int64_t value, int width) {
+        tag(letter);
+        t += FormatWholeInto(tags + t, value, width);
+    };
+    if (line.newPitch && line.pitchTagFirst) number(u'Y', *line.newPitch, 3);
+    if (line.newStart) number(u'J', *line.newStart, 5);
+    if (line.newLength) number(u'L', *line.newLength, 5);
+    if (line.newPitch && !line.pitchTagFirst) number(u'Y', *line.newPitch, 3);
+    if (line.newLyric) tag(u'S');
+    const qsizetype last = line.newLyric ? line.newLyric->size() : 0;
+    QString text(n + line.lyric.size() + t + last, Qt::Uninitialized);
     QChar* out = text.data();
     out = std::copy(reinterpret_cast<const QChar*>(digits), reinterpret_cast<const QChar*>(digits) + n, out);
     out = std::copy(line.lyric.cbegin(), line.lyric.cend(), out);
-    std::copy(tags.cbegin(), tags.cend(), out);
+    out = std::copy(reinterpret_cast<const QChar*>(tags), reinterpret_cast<const QChar*>(tags) + t, out);
+    if (line.newLyric) std::copy(line.newLyric->cbegin(), line.newLyric->cend(), out);
     return text;
 }
 
@@ -71,10 +84,12 @@ NoteLine ParseNoteLine(const QString& text) {
     const int eq = InStr(text, "=");
     if (eq == 0) line.lyric = Mid(text, 15);
     else if (eq > 16) line.lyric = Mid(text, 15, eq - 16);
-    if (int p = InStr(text, "J=")) line.newStart = int32_t(Val(Mid(text, p + 2, 5)));
-    if (int p = InStr(text, "L=")) line.newLength = int32_t(Val(Mid(text, p + 2, 5)));
-    if (int p = InStr(text, "Y=")) line.newPitch = int(Val(Mid(text, p + 2, 3)));
-    if (int p = InStr(text, "S=")) line.newLyric = Mid(text, p + 2);
+    const int j = InStr(text, "J="), l = InStr(text, "L="), y = InStr(text, "Y="), s = InStr(text, "S=");
+    if (j) line.newStart = int32_t(Val(Mid(text, j + 2, 5)));
+    if (l) line.newLength = int32_t(Val(Mid(text, l + 2, 5)));
+    if (y) line.newPitch = int(Val(Mid(text, y + 2, 3)));
+    if (s) line.newLyric = Mid(text, s + 2);
+    line.pitchTagFirst = y != 0 && ((j != 0 && y < j) || (l != 0 && y < l));
     return line;
 }
 
@@ -111,26 +126,10 @@ void UndoJournal::Reserve(int lines) {
     if (needed > items_.capacity()) items_.reserve(std::max(needed, 2 * items_.capacity()));
 }
 
-void UndoJournal::AddItem(const QString& text) {
-    Item item;
-    item.text = text;
-    if (text.startsWith('0')) {
-        item.header = true;
-        // The line before a part-deletion header names the slot and the former place.
-        if (text.mid(1) == kPartDeletion && !items_.empty() && !items_.back().header) {
-            Item& line = items_.back();
-            line.partDeletion = true;
-            line.slot = int(Val(Mid(line.text, 1, 1)));
-            line.place = int(Val(Mid(line.text, 2, 1)));
-        }
-    } else {
-        item.note = ParseNoteLine(text);
-    }
-    items_.push_back(item);
-}
-
 void UndoJournal::Commit(const QString& action) {
-    AddItem("0" + action);
+    Item& header = items_.emplace_back();
+    header.text = "0" + action;
+    header.header = true;
     UndoPosition = ListCount() - 1;
 }
 

@@ -30,6 +30,9 @@ struct NoteLine {
     std::optional<int32_t> newLength;  // "L="
     std::optional<int> newPitch;       // "Y="
     std::optional<QString> newLyric;   // "S="
+    // The order of the tags: "J=", "L=", "Y=", then "S="; moving and resizing note labels write
+    // "Y=" first, before "J=" and "L=".
+    bool pitchTagFirst = false;
 };
 
 // The line naming a note by its present values (part, Start, Pitch, Length, lyric), no new values.
@@ -39,7 +42,8 @@ NoteLine NoteLineFor(int part, const doc::NoteRecord& note);
 // the lyric, then the tags present.
 QString NoteLineText(const NoteLine& line);
 // A line read back from its text alone: fixed positions for the numbers, the lyric up to the
-// tag letter before the first "=", each tag's value at its own tag.
+// tag letter before the first "=", each tag's value at its own tag. The journal itself keeps the
+// values it was given, which replay exactly also where the text cannot carry them.
 NoteLine ParseNoteLine(const QString& text);
 
 class UndoJournal {
@@ -65,14 +69,13 @@ public:
     void TruncateRedoTail();
 
     // Writer side of every command that changes notes: TruncateRedoTail, one AddNoteLine per
-    // touched note, then Commit with the action name.
+    // touched note (its values before the change, the new values as tags), then Commit with the
+    // action name. The note line is the one way a note enters the journal.
     void AddNoteLine(const NoteLine& line);
+    // The line of a note added or removed: its values, no tags.
     void AddNoteLine(int part, const doc::NoteRecord& before);
     // Makes room for `lines` more items, for a command about to write many.
     void Reserve(int lines);
-    // Appends an item given as text (a note line, or a header beginning with "0"), read as its
-    // text says; does not move UndoPosition.
-    void AddItem(const QString& text);
     // Appends the header "0" & action and points UndoPosition at it.
     void Commit(const QString& action);
 
