@@ -10,6 +10,7 @@
 
 #include "document/lyrics.h"
 #include "document/pitchdigits.h"
+#include "document/texthelpers.h"
 #include "document/timeline.h"
 #include "platform/surface.h"
 #include "typeset/fonts.h"
@@ -50,8 +51,10 @@ void mergeTicks(std::vector<Ink>& v) {
 
 struct RowGlyphs {
     std::vector<Ink> Cells;                   // digits with accidentals, dots and chord braces, in tick order
-    std::vector<std::vector<Ink>> Syllables;  // per verse, in tick order
+    std::vector<std::vector<Ink>> Syllables;  // per verse (verse numbers too), in tick order
     std::vector<int32_t> Closes;              // the ticks of the chords' "}", in order
+    // The glyphs through every row ("h", "i", "j", "x") the part marks when it is the top row, by tick.
+    std::vector<std::pair<int32_t, QChar>> SystemGlyphs;
 };
 
 // Everything a row's glyphs are made from: the part's notes, the song's length and meters, the
@@ -230,6 +233,8 @@ public:
         out.EndX = sweep_.EndX;
         out.Cells.Ticks.push_back(end);
         out.Cells.X.push_back(out.EndX);
+        out.Cells.InkLeft = cellLeft_;
+        out.Cells.InkLeft.push_back(NAN);
         std::vector<BeatBox>& beats = out.Beats;
         for (size_t v = 0; v < beats.size(); ++v) {
             const int shift = sweep_.BeatShift[v];
@@ -281,6 +286,7 @@ private:
     struct CellInk {
         int Cell, Lane;
         double Left, Right;
+        bool OverBar = false;  // a repeat sign: it stands over the bar line before its cell
     };
     void lineInks(int32_t start, int32_t end) {
         inks_.clear();
@@ -299,6 +305,24 @@ private:
                 }
         }
         std::stable_sort(inks_.begin(), inks_.end(), [](const CellInk& a, const CellInk& b) { return a.Cell < b.Cell; });
+        // Where each cell's notes begin in any row; a glyph through every row stands before them.
+        cellLeft_.assign(natural_.X.size(), NAN);
+        for (const CellInk& ink : inks_)
+            if (ink.Lane % lanes == 0 && !(ink.Left >= cellLeft_[size_t(ink.Cell)])) cellLeft_[size_t(ink.Cell)] = ink.Left;
+        if (glyphs_.empty()) return;
+        const std::vector<std::pair<int32_t, QChar>>& marks = glyphs_[0]->SystemGlyphs;
+        bool added = false;
+        for (auto it = std::lower_bound(marks.begin(), marks.end(), std::pair{start, QChar()}); it != marks.end() && it->first < end; ++it) {
+            const int c = cellOf(it->first, false);
+            if (c < 0) continue;
+            const double x = SystemGlyphX(in_.Style, it->second, cellLeft_[size_t(c)]);
+            const QRectF ink = TextInk(notation_, QString(it->second));
+            if (ink.isNull()) continue;
+            for (int w = 0; w < rows_; ++w) inks_.push_back({c, w * lanes, x + ink.left(), x + ink.right(), true});
+            added = true;
+        }
+        if (added)
+            std::stable_sort(inks_.begin(), inks_.end(), [](const CellInk& a, const CellInk& b) { return a.Cell < b.Cell; });
     }
     int lanesPerRow() const { return 1 + std::max(1, in_.Verses); }
 
@@ -352,6 +376,9 @@ private:
             } else {
                 for (int w = 0; w < rows_; ++w) digits(w) = {x + bracketRight_, kRoomWhite, false};
             }
+            // The syllables (and verse numbers) before the rows' first notes keep clear of it too.
+            for (int w = 0; w < rows_; ++w)
+                for (int v = 1; v < lanes; ++v) lanes_[size_t(w * lanes + v)] = digits(w);
         }
         size_t beat = 0;
         size_t ink = 0;
@@ -373,8 +400,11 @@ private:
             size_t first = ink;
             for (; ink < inks_.size() && inks_[ink].Cell == int(c); ++ink) {
                 const Lane& l = lanes_[size_t(inks_[ink].Lane)];
-                const double need = l.Right + (l.Glyph ? std::max(l.White, white) : l.White) - (x + shift + inks_[ink].Left);
-                (l.Glyph ? crowd : room) = std::max(l.Glyph ? crowd : room, need);
+                // A repeat sign over a bar line keeps clear of what stands before the bar line.
+                const bool over = inks_[ink].OverBar && bar >= 0;
+                const double right = over ? beforeBar : l.Right;
+                const double need = right + (over || l.Glyph ? std::max(l.White, white) : l.White) - (x + shift + inks_[ink].Left);
+                (over || l.Glyph ? crowd : room) = std::max(over || l.Glyph ? crowd : room, need);
             }
             if (crowd > 0) r.Crowded = true;
             moveBy(std::max(room, crowd));
@@ -382,7 +412,7 @@ private:
             for (size_t i = first; i < ink; ++i) {
                 Lane& l = lanes_[size_t(inks_[i].Lane)];
                 l = {std::max(l.Right, x + shift + inks_[i].Right), white, true};
-                if (inks_[i].Lane % lanes == 0) after = std::min(after, x + shift + inks_[i].Left);
+                if (inks_[i].Lane % lanes == 0 && !inks_[i].OverBar) after = std::min(after, x + shift + inks_[i].Left);
             }
             // A bar line that had to make room for the cell's accidental moves to the middle of
             // the white between the notes on either side of it.
@@ -479,10 +509,32 @@ private:
                 if (!lyric[v].isNull()) out.Syllables[v].push_back({start, lyric[v].left(), lyric[v].right(), lyric[v].left()});
         }
         ornaments(part, out);
+        marksBeside(part, out);
         mergeTicks(out.Cells);
         for (std::vector<Ink>& verse : out.Syllables) mergeTicks(verse);
         chordBraces(part, out);
         return out;
+    }
+
+    // A verse-number mark ("?" and a text a verse) stands before its cell on each verse line, as
+    // far left as the text is long; a glyph through every row is kept for the line's cells.
+    void marksBeside(int part, RowGlyphs& out) {
+        const int count = std::clamp<int>(song_.Parts[part].NoteCount, 0, doc::kRowsPerPart);
+        for (int i = 0; i < count; ++i) {
+            const doc::NoteRecord& n = song_.Notes[part][i];
+            if (n.Pitch != doc::kSpecialSymbol || n.Lyric.isEmpty()) continue;
+            const QChar first = n.Lyric[0];
+            if (SystemGlyphCells(first) > 0) out.SystemGlyphs.push_back({n.Start, first});
+            if (first != QLatin1Char('?')) continue;
+            for (int v = 0; v < int(out.Syllables.size()); ++v) {
+                const QString text = doc::GetVerseText(n.Lyric.mid(1), v);
+                if (text.isEmpty() || text == QStringLiteral("-")) continue;
+                const double x = -in_.Style.W * doc::MeasureTextWidth(text) * 0.68;
+                const QRectF ink = TextInk(in_.Style.Fonts.Samples[1], text);
+                if (!ink.isNull()) out.Syllables[size_t(v)].push_back({n.Start, x + ink.left(), x + ink.right(), x + ink.left()});
+            }
+        }
+        std::sort(out.SystemGlyphs.begin(), out.SystemGlyphs.end());
     }
 
     // An ornament stands before its note's cell (its arc, small digits and their underlines): its
@@ -596,6 +648,7 @@ private:
     // Scratch of one line.
     LineCells natural_;
     std::vector<CellInk> inks_;
+    std::vector<double> cellLeft_;  // per cell, where its notes' ink begins (NaN: none)
     Line line_;
     Sweep sweep_;
     // Per lane: where its last ink ends, the white it asks after it, and whether that was a glyph

@@ -840,6 +840,12 @@ void TiedBars(PageInkTest& t, doc::Song& s, int parts, int bars, int verses = 1)
     s.SongSeconds = bars * 4 * 60.0 / s.TempoChangeBpm[0];
 }
 
+// The notes of `part` starting at `tick` get `pitch` (a sharp or flat shows).
+void Repitch(doc::Song& s, int part, int32_t tick, int pitch) {
+    for (int i = 0; i < s.Parts[part].NoteCount; ++i)
+        if (s.Notes[part][i].Start == tick && s.Notes[part][i].Pitch > 20) s.Notes[part][i].Pitch = uint8_t(pitch);
+}
+
 }  // namespace
 
 // Songs of everyday kinds typeset and finished at the default page settings: voltas and bracket
@@ -915,6 +921,27 @@ TEST_F(PageInkTest, VoltasGraceNotesVerseNumbersRepeatsChordsAndLastLinesKeepApa
                  const int length = k % 8 == 6 ? 96 : k % 8 == 5 ? 98 : 50;
                  for (int n = 0; n < notes; ++n) t.add(2, k * 48, length, chord[n], n == 0 ? "和" : "");
              }
+         }},
+        {"verse numbers on lines' first notes, four verses",
+         [](PageInkTest& t, doc::Song& s) { TiedBars(t, s, 3, 12, 4); },
+         [](PageInkTest& t, doc::Song& s, const Starts& starts) {
+             for (size_t k = 0; k + 1 < starts.size(); ++k) {
+                 t.add(1, starts[k], 0, doc::kSpecialSymbol, "?1.|2.|3.|4.");
+                 t.add(3, starts[k], 0, doc::kSpecialSymbol, "?1.|2.|3.|4.");
+             }
+             t.add(2, starts[1] + 192, 0, doc::kSpecialSymbol, "?1.|2.|3.|4.");
+         },
+         4},
+        {"repeat signs at line starts whose first notes have accidentals",
+         [](PageInkTest& t, doc::Song& s) { TiedBars(t, s, 3, 12); },
+         [](PageInkTest& t, doc::Song& s, const Starts& starts) {
+             for (size_t k = 1; k + 1 < starts.size(); ++k) {
+                 for (int p = 1; p <= 3; ++p) Repitch(s, p, starts[k], p == 3 ? 54 : 66);
+                 t.add(1, starts[k], 0, doc::kSpecialSymbol, "h");
+             }
+             Repitch(s, 1, starts[1] + 192, 70);
+             t.add(1, starts[1] + 192, 0, doc::kSpecialSymbol, "h");
+             t.add(1, starts[2] - 192, 0, doc::kSpecialSymbol, "i");
          }},
     };
     for (const Case& c : cases) {
