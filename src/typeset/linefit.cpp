@@ -153,6 +153,7 @@ public:
         const QRectF bar = TextInk(notation_, QStringLiteral("|"));
         barLeft_ = bar.left(), barRight_ = bar.right();
         offGridWhite_ = std::max(kWhite, st.W / 2.0);
+        syllableWhite_ = std::max(kWhite, LabelTextSize(st.Fonts.Samples[1], QStringLiteral("中")).width() / 4.0);
         const QRectF end = TextInk(notation_, QStringLiteral("x"));
         endLeft_ = end.left(), endRight_ = end.right();
         if (rows_ >= 3) {
@@ -267,6 +268,8 @@ private:
 
     static constexpr double kWhite = 1.0;      // the least white between the glyphs of two notes
     static constexpr double kRoomWhite = 2.0;  // ... and between a glyph and a bar line or the bracket
+    static constexpr double kDigitGap = 2.0;   // ... and between the digits of two cells ("10400" reads as a number)
+    double syllableWhite_ = kWhite;            // ... and between two syllables: a quarter of a character
     static constexpr int kSteps = 16;          // halvings in the search for a stretch
     // Notes played in and not quantised stand on ticks where no 32nd, 32nd triplet or longer
     // value starts: their glyphs keep half a cell from their neighbours' (offGridWhite_), so that
@@ -396,6 +399,8 @@ private:
             }
             const int x = at(natural_.X[c]);
             const double white = OffTheGrid(natural_.Ticks[c]) ? offGridWhite_ : kWhite;
+            // Digits of two cells keep kDigitGap apart, syllables a quarter of a character.
+            const auto whiteOf = [&](int lane) { return std::max(white, lane % lanes == 0 ? kDigitGap : syllableWhite_); };
             double room = 0, crowd = 0;
             size_t first = ink;
             for (; ink < inks_.size() && inks_[ink].Cell == int(c); ++ink) {
@@ -403,7 +408,8 @@ private:
                 // A repeat sign over a bar line keeps clear of what stands before the bar line.
                 const bool over = inks_[ink].OverBar && bar >= 0;
                 const double right = over ? beforeBar : l.Right;
-                const double need = right + (over || l.Glyph ? std::max(l.White, white) : l.White) - (x + shift + inks_[ink].Left);
+                const double need = right + (over || l.Glyph ? std::max(l.White, whiteOf(inks_[ink].Lane)) : l.White) -
+                                    (x + shift + inks_[ink].Left);
                 (over || l.Glyph ? crowd : room) = std::max(over || l.Glyph ? crowd : room, need);
             }
             if (crowd > 0) r.Crowded = true;
@@ -411,7 +417,7 @@ private:
             double after = 1e9;  // where the cell's first ink starts
             for (size_t i = first; i < ink; ++i) {
                 Lane& l = lanes_[size_t(inks_[i].Lane)];
-                l = {std::max(l.Right, x + shift + inks_[i].Right), white, true};
+                l = {std::max(l.Right, x + shift + inks_[i].Right), whiteOf(inks_[i].Lane), true};
                 if (inks_[i].Lane % lanes == 0 && !inks_[i].OverBar) after = std::min(after, x + shift + inks_[i].Left);
             }
             // A bar line that had to make room for the cell's accidental moves to the middle of

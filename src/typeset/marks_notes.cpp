@@ -71,6 +71,11 @@ public:
             firstPiece_ = false;
         }
         piece(p, end - p);
+        // A note too short for a cell of its own (a tick before a beat) prints one at its start.
+        if (firstCell_) {
+            tuplet_ = false, firstCell_ = false, pieceStart_ = start;
+            this->cell(0, false);
+        }
     }
 
 private:
@@ -197,7 +202,10 @@ private:
     void marksUnder(int level, int x) {
         SetNotationFont(s_, st_.Fonts);
         for (int v = 1; v <= 4 - level; ++v) PrintAt(s_, x, digitY_ + v * st_.H / 8.0, QStringLiteral("_"));
-        if (!doc::IsOnBeat(song_, pieceStart_))
+        // A chord's brace before the cell parts its underlines from those of the cell before.
+        const bool braced = std::any_of(rs_.Braces.begin(), rs_.Braces.end(),
+                                        [&](const RowState::Brace& b) { return b.Tick == pieceStart_; });
+        if (!doc::IsOnBeat(song_, pieceStart_) && !braced)
             DrawUnderlines(s_, st_, level, rs_.PrevLevel, rs_.PrevCellX, x, digitY_);
         rs_.PrevLevel = level;
         rs_.PrevCellX = x;

@@ -70,6 +70,7 @@ private:
         Skyline Whole;      // the system's ink with its rows shifted, relative to its top
         double Height = 0;  // the system's height with its rows shifted
         double Clear = 0;   // how far below the system before it its ink lets it stand
+        double ClearWide = 0;  // ... with half a row of white between their inks
     };
     int capacity(int page) const;
     double plainTop(int page, int slot) const;

@@ -867,6 +867,7 @@ TEST_F(PageInkTest, VoltasGraceNotesVerseNumbersRepeatsChordsAndLastLinesKeepApa
         int density = 100;
         int lastBars = 0;          // the plain line breaking leaves this many bars on the last line
         bool finalAlone = false;   // the plain pages leave the final line alone on its page
+        bool tickBeforeEnd = false;  // a "6" of the top part a tick before the song's end
     };
     const Case cases[] = {
         {"voltas and bracket texts among the marks of their tick, at a line start and over one",
@@ -921,6 +922,13 @@ TEST_F(PageInkTest, VoltasGraceNotesVerseNumbersRepeatsChordsAndLastLinesKeepApa
                  const int length = k % 8 == 6 ? 96 : k % 8 == 5 ? 98 : 50;
                  for (int n = 0; n < notes; ++n) t.add(2, k * 48, length, chord[n], n == 0 ? "和" : "");
              }
+             // A chord of eighths in braces at bars' first notes after sixteenths.
+             s.Parts[3].NoteCount = 0;
+             for (int b = 0; b < 12; ++b) {
+                 for (int k = 0; k < 16; ++k) t.add(3, b * 192 + k * 12, 12, 48 + k % 7, "");
+                 if (b % 2) continue;
+                 Chord(t, s, 3, b * 192, b * 192 + 24, 50);
+             }
          }},
         {"verse numbers on lines' first notes, four verses",
          [](PageInkTest& t, doc::Song& s) { TiedBars(t, s, 3, 12, 4); },
@@ -943,6 +951,31 @@ TEST_F(PageInkTest, VoltasGraceNotesVerseNumbersRepeatsChordsAndLastLinesKeepApa
              t.add(1, starts[1] + 192, 0, doc::kSpecialSymbol, "h");
              t.add(1, starts[2] - 192, 0, doc::kSpecialSymbol, "i");
          }},
+        {"words under sixteenths, sixty-fourths and triplets, a brace after a bar line, lines over line "
+         "starts with measure numbers, a note a tick before the end",
+         [](PageInkTest& t, doc::Song& s) {
+             TiedBars(t, s, 2, 9);
+             for (int p = 1; p <= 2; ++p) s.Parts[p].NoteCount = 0;
+             const QStringList words = {"三", "四", "五", "六"};
+             for (int b = 0; b < 9; ++b) {
+                 for (int k = 0; k < 16; ++k) t.add(1, b * 192 + k * 12, k == 15 && b == 8 ? 11 : 12, 60 + k % 8, words[k % 4]);
+                 int32_t at = b * 192;
+                 for (int k = 0; k < 16; ++k, at += 3) t.add(2, at, 3, 55 + k % 7, "");
+                 for (int k = 0; k < 3; ++k, at += 16) t.add(2, at, 16, 57 + k, "");
+                 t.add(2, at, 48, 60, "");
+                 at += 48;
+                 t.add(2, at, 48, 62, "");
+             }
+             t.add(1, 9 * 192 - 1, 1, 69, "");  // a tick before the song's end
+         },
+         [](PageInkTest& t, doc::Song&, const Starts& starts) {
+             t.add(1, starts[1] - 96, 288, doc::kSpecialSymbol, "<");
+             t.add(2, starts[1] - 96, 288, doc::kSpecialSymbol, "HII");
+             t.add(2, starts[1] + 192, 0, doc::kSpecialSymbol, "{");
+             t.add(2, starts[1] + 192, 48, 64, "");
+             t.add(2, starts[1] + 240, 0, doc::kSpecialSymbol, "}");
+         },
+         1, true, 0, 100, 0, false, true},
     };
     for (const Case& c : cases) {
         form.reset();
@@ -978,6 +1011,8 @@ TEST_F(PageInkTest, VoltasGraceNotesVerseNumbersRepeatsChordsAndLastLinesKeepApa
             EXPECT_EQ(r.Systems.back().Page, r.Systems[r.Systems.size() - 2].Page) << c.name;
         }
         int clashes = 0, labels = 0;
+        const double quarter = typeset::LabelTextSize(form->TypesetValues().Style.Fonts.Samples[1], "中").width() / 4.0;
+        bool lastDigit = false;
         for (const auto& [page, surface] : pages) {
             const QStringList found = Clashes(surface);
             clashes += int(found.size());
@@ -996,9 +1031,31 @@ TEST_F(PageInkTest, VoltasGraceNotesVerseNumbersRepeatsChordsAndLastLinesKeepApa
                 EXPECT_TRUE(gap >= 1 && gap <= 6) << c.name << ": page " << page << " label \"" << label.text.toStdString()
                                                   << "\" " << gap << " px under its line";
             }
+            // Digits of neighbouring cells keep two white columns, syllables a quarter of a
+            // character, a chord's brace a white column from a bar line.
+            const auto digit = [](const Glyph& g) { return g.font == "黑体" && g.text.size() == 1 && g.ink.height() >= 14; };
+            const auto syllable = [](const Glyph& g) {
+                return g.font == "宋体" && !g.text.endsWith('.') && g.text.trimmed().toInt() == 0;
+            };
+            const auto brace = [](const Glyph& g) { return g.font == "Qelto" && (g.text == "{" || g.text == "}"); };
+            const auto bar = [](const Glyph& g) { return g.font == "Qelto" && g.text == "|"; };
+            for (const Glyph& a : glyphs)
+                for (const Glyph& b : glyphs) {
+                    if (b.ink.left() <= a.ink.right() || b.ink.top() > a.ink.bottom() || b.ink.bottom() < a.ink.top()) continue;
+                    const int white = b.ink.left() - a.ink.right() - 1;
+                    const auto where = [&] {
+                        return std::string(c.name) + ": page " + std::to_string(page) + " \"" + a.text.toStdString() + "\" at " +
+                               std::to_string(a.ink.x()) + "," + std::to_string(a.ink.y()) + " and \"" + b.text.toStdString() + "\"";
+                    };
+                    if (digit(a) && digit(b)) { EXPECT_GE(white, 2) << where(); }
+                    if (syllable(a) && syllable(b)) { EXPECT_GE(white, quarter - 1) << where(); }
+                    if ((brace(a) && bar(b)) || (bar(a) && brace(b))) { EXPECT_GE(white, 1) << where(); }
+                }
             // Nothing follows the closing mark on the last system.
             if (page != r.Systems.back().Page) continue;
             const int top = int(vb::Round(r.Systems.back().Top));
+            for (const Glyph& g : glyphs)
+                lastDigit |= g.text == "6" && digit(g) && g.ink.top() >= top && g.ink.bottom() <= top + g.ink.height() + 12;
             for (const Glyph& bar : glyphs)
                 if (bar.text == "|" && bar.ink.top() >= top - 2 && bar.ink.left() > r.ScoreEndX) {
                     ADD_FAILURE() << c.name << ": a bar line at " << bar.ink.x() << " after the closing mark at " << r.ScoreEndX;
@@ -1006,6 +1063,9 @@ TEST_F(PageInkTest, VoltasGraceNotesVerseNumbersRepeatsChordsAndLastLinesKeepApa
                 }
         }
         EXPECT_EQ(clashes, 0) << c.name;
+        if (c.tickBeforeEnd) {
+            EXPECT_TRUE(lastDigit) << c.name;
+        }
         if (QString(c.name).startsWith("voltas")) {
             EXPECT_EQ(labels, 6) << c.name;
         }

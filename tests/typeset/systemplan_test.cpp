@@ -174,3 +174,17 @@ TEST(SystemPlan, AClickFindsTheRowWhereItStands) {
         EXPECT_EQ(ClickRow(box, y, 45, 5, 3, {0, 20, 20}), row) << y;
     EXPECT_EQ(ClickRow(box, 155, 45, 5, 3), 1);
 }
+
+TEST(SystemPlan, AStackOfMarksKeepsHalfARowOfWhiteAboveItWhereThePageHasRoom) {
+    // A stack reaching 70 above system 3 (rows of 40: 20 pixels of white wanted over it). The
+    // system before ends its ink 198 below its top.
+    std::vector<SystemInk> systems(5, Rows(4));
+    systems[3] = Rows(4, QRectF(100, -70, 60, 60));
+    PlanFrame frame = Frame();
+    frame.Geometry.PartRowHeight = 40;
+    EXPECT_EQ(Tops(Plan(frame, systems)), "0: 140 360 | 1: 40 328 560 | ");
+    // With 60 wanted, page 1 has not the room for three: it takes two (page 0 has the room for its
+    // two to stand 60 apart).
+    frame.Geometry.PartRowHeight = 120;
+    EXPECT_EQ(Tops(Plan(frame, systems)), "0: 140 400 | 1: 40 368 | 2: 40 | ");
+}
