@@ -894,6 +894,15 @@ TEST_F(PageInkTest, VoltasGraceNotesVerseNumbersRepeatsChordsAndLastLinesKeepApa
          {}, 1, false, 0, 100, 1},
         {"a last line of two bars after lines of four", [](PageInkTest& t, doc::Song& s) { FourParts(t, s, 14); },
          {}, 1, false, 0, 130, 2},
+        {"a last bar of dotted eighths and sixteenth rests",
+         [](PageInkTest& t, doc::Song& s) {
+             FourParts(t, s, 12);
+             for (int p = 1; p <= 4; ++p) {
+                 doc::PartRecord& part = s.Parts[p];
+                 while (part.NoteCount > 0 && s.Notes[p][part.NoteCount - 1].Start >= 11 * 192) --part.NoteCount;
+                 for (int k = 0; k < 4; ++k) t.add(p, 11 * 192 + k * 48, 36, 64 + k * 3 - p, "啊");
+             }
+         }},
         {"a final line that would stand alone on a page", [](PageInkTest& t, doc::Song& s) { TiedBars(t, s, 2, 36); },
          {}, 1, false, 100, 100, 0, true},
         {"grace notes with and without a fermata on bars' first notes and at line starts",
@@ -1051,9 +1060,16 @@ TEST_F(PageInkTest, VoltasGraceNotesVerseNumbersRepeatsChordsAndLastLinesKeepApa
                     if (syllable(a) && syllable(b)) { EXPECT_GE(white, quarter - 1) << where(); }
                     if ((brace(a) && bar(b)) || (bar(a) && brace(b))) { EXPECT_GE(white, 1) << where(); }
                 }
-            // Nothing follows the closing mark on the last system.
+            // Nothing follows the closing mark on the last system, and what stands before it keeps
+            // two white columns from it.
             if (page != r.Systems.back().Page) continue;
             const int top = int(vb::Round(r.Systems.back().Top));
+            for (const Glyph& end : glyphs)
+                for (const Glyph& g : glyphs)
+                    if (end.text == "x" && end.font == "Qelto" && &g != &end && g.ink.left() < end.ink.left() &&
+                        g.ink.top() <= end.ink.bottom() && g.ink.bottom() >= end.ink.top()) {
+                        EXPECT_GE(end.ink.left() - g.ink.right() - 1, 2) << c.name << ": \"" << g.text.toStdString() << "\"";
+                    }
             for (const Glyph& g : glyphs)
                 lastDigit |= g.text == "6" && digit(g) && g.ink.top() >= top && g.ink.bottom() <= top + g.ink.height() + 12;
             for (const Glyph& bar : glyphs)
