@@ -247,9 +247,9 @@ struct RunState {
     std::vector<QRectF> PlacedBoxes() const;
 };
 
-// How many whole pixel rows the ink boxes `ink` must rise (at least `least`) so that none overlaps a
-// box of `boxes` (the texts and lines placed on the line) and each keeps kArcWhite white pixels from
-// every box of `arcs` (the row's ties and tuplet arcs).
+// How many whole pixel rows the ink boxes `ink` must rise (at least `least`) so that each keeps a
+// white pixel row above every box of `boxes` it meets (the texts and lines placed on the line) and
+// kArcWhite white pixels from every box of `arcs` (the row's ties and tuplet arcs).
 double RiseClear(const std::vector<QRectF>& ink, const std::vector<QRectF>& boxes, const std::vector<QRectF>& arcs,
                  double least = 0);
 // The ink of an ornament with the text `text` drawn before a cell at x 0 whose digits stand at y 0:

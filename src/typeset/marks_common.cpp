@@ -52,8 +52,9 @@ double RiseClear(const std::vector<QRectF>& ink, const std::vector<QRectF>& boxe
         double need = 0;
         for (const QRectF& i : ink) {
             const QRectF at = i.translated(0, -rise);
+            // A white pixel row from what is placed (whose box may be its very ink).
             for (const QRectF& b : boxes)
-                if (at.intersects(b)) need = std::max(need, at.bottom() - b.top());
+                if (at.adjusted(0, 0, 0, 1).intersects(b)) need = std::max(need, at.bottom() + 1 - b.top());
             const QRectF near = at.adjusted(-kArcWhite, -kArcWhite, kArcWhite, kArcWhite);
             for (const QRectF& a : arcs)
                 if (near.intersects(a)) need = std::max(need, near.bottom() - a.top());

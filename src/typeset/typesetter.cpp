@@ -1,6 +1,7 @@
 #include "typeset/typesetter.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <limits>
 #include <optional>
@@ -61,22 +62,47 @@ QString ScoreRowPartsOf(const doc::Song& song) {
     return rows;
 }
 
-std::vector<int32_t> NoteStartsOf(const doc::Song& song, int part) {
-    std::vector<int32_t> starts;
-    if (part < 1 || part > doc::kMaxParts) return starts;
+std::vector<int32_t> NotePrintEnds(const doc::Song& song, int part) {
+    std::vector<int32_t> ends;
+    if (part < 1 || part > doc::kMaxParts) return ends;
     const int count = std::clamp<int>(song.Parts[part].NoteCount, 0, doc::kRowsPerPart);
-    for (int i = 0; i < count; ++i) {
-        const doc::NoteRecord& n = song.Notes[part][i];
-        if (n.Pitch > 18) starts.push_back(PrintedStart(n.Start, n.Length));
-    }
-    starts.push_back(song.SongLength);  // a note held past the song's end ends with it
+    const doc::NoteRecord* notes = song.Notes[part].data();
+    // The printed starts of the notes, and the song's end: a note held past the next of them
+    // (a legato tail, a note held under others, a note past the song's end) ends there.
+    std::vector<int32_t> starts;
+    starts.reserve(size_t(count) + 1);
+    for (int i = 0; i < count; ++i)
+        if (notes[i].Pitch > 18) starts.push_back(PrintedStart(notes[i].Start, notes[i].Length));
+    starts.push_back(song.SongLength);
     if (!std::is_sorted(starts.begin(), starts.end())) std::sort(starts.begin(), starts.end());
-    return starts;
-}
-
-int32_t HeldEnd(int32_t start, int32_t end, const std::vector<int32_t>& noteStarts) {
-    const auto next = std::upper_bound(noteStarts.begin(), noteStarts.end(), PrintedStart(start, end - start));
-    return next != noteStarts.end() && *next < end ? *next : end;
+    // A note shorter than a sixteenth struck while a note of its pitch is held (a key played again
+    // legato, whose note-off the earlier note took) lasts as long as that one.
+    std::array<std::vector<std::pair<int32_t, int32_t>>, 256> byPitch;
+    for (int i = 0; i < count; ++i)
+        if (notes[i].Pitch > 18) byPitch[notes[i].Pitch].push_back({notes[i].Start, notes[i].Start + notes[i].Length});
+    for (auto& v : byPitch)
+        if (!std::is_sorted(v.begin(), v.end())) std::sort(v.begin(), v.end());
+    ends.resize(size_t(count));
+    for (int i = 0; i < count; ++i) {
+        const doc::NoteRecord& n = notes[i];
+        int32_t& end = ends[size_t(i)];
+        end = n.Start + n.Length;
+        if (n.Pitch <= 18) continue;
+        if (n.Length < 12) {
+            const auto& same = byPitch[n.Pitch];
+            for (auto it = std::lower_bound(same.begin(), same.end(), std::pair{n.Start, INT32_MIN}); it != same.begin();) {
+                --it;
+                if (it->second > n.Start) {
+                    end = std::max(end, it->second);
+                    break;
+                }
+                if (n.Start - it->first > 4 * 192) break;  // far enough back
+            }
+        }
+        const auto next = std::upper_bound(starts.begin(), starts.end(), PrintedStart(n.Start, n.Length));
+        if (next != starts.end() && *next < end) end = *next;
+    }
+    return ends;
 }
 
 std::vector<EventItem> PartEventItems(const doc::Song& song, int part, const LineTable& lines) {
@@ -90,19 +116,20 @@ std::vector<EventItem> PartEventItems(const doc::Song& song, int part, const Lin
     if (!std::is_sorted(starts.begin(), starts.end())) std::sort(starts.begin(), starts.end());
     starts.erase(std::unique(starts.begin(), starts.end()), starts.end());
     const int count = std::clamp<int>(song.Parts[part].NoteCount, 0, doc::kRowsPerPart);
-    const std::vector<int32_t> noteStarts = NoteStartsOf(song, part);
+    const std::vector<int32_t> ends = NotePrintEnds(song, part);
     for (int i = 0; i < count; ++i) {
         const doc::NoteRecord& n = song.Notes[part][i];
         if (n.Pitch < 2) continue;  // comments and sentence markers are not typeset
-        if (n.Pitch > 18) spans.push_back({n.Start, n.Start + n.Length});
-        const int32_t end = n.Pitch > 18 ? HeldEnd(n.Start, n.Start + n.Length, noteStarts) : n.Start + n.Length;
+        const int32_t end = ends[size_t(i)];
+        if (n.Pitch > 18) spans.push_back({n.Start, end});
         // A note printed from the next line's start (an odd tick before it, rounded up) is that line's.
         const int32_t printed = n.Pitch > 18 ? PrintedStart(n.Start, n.Length) : n.Start;
         const bool moved = printed > n.Start && printed < song.SongLength &&
                            std::binary_search(starts.begin(), starts.end(), printed);
         items.push_back({moved ? printed : n.Start, n.Pitch, end, i, n.Lyric});
     }
-    // Rests: the gaps between neighbouring spans in start order, before the first and after the last.
+    // Rests: the gaps between neighbouring spans (as the notes print) in start order, before the
+    // first and after the last.
     std::sort(spans.begin(), spans.end());
     for (size_t k = 1; k < spans.size(); ++k)
         if (spans[k - 1].second < spans[k].first) addRest(items, spans[k - 1].second, spans[k].first, lines);
@@ -194,12 +221,12 @@ std::vector<RowNote> RowNotesOf(const doc::Song& song, int part) {
     const int count = std::clamp<int>(song.Parts[part].NoteCount, 0, doc::kRowsPerPart);
     events.reserve(size_t(count) + 1);
     spans.reserve(size_t(count));
-    const std::vector<int32_t> noteStarts = NoteStartsOf(song, part);
+    const std::vector<int32_t> ends = NotePrintEnds(song, part);
     for (int i = 0; i < count; ++i) {
         const doc::NoteRecord& n = song.Notes[part][i];
         if (n.Pitch <= 18) continue;
-        events.push_back({n.Start, HeldEnd(n.Start, n.Start + n.Length, noteStarts) - n.Start, n.Pitch, &n.Lyric});
-        spans.push_back({n.Start, n.Start + n.Length});
+        events.push_back({n.Start, ends[size_t(i)] - n.Start, n.Pitch, &n.Lyric});
+        spans.push_back({n.Start, ends[size_t(i)]});
     }
     if (!std::is_sorted(spans.begin(), spans.end())) std::sort(spans.begin(), spans.end());
     const size_t notes = events.size();

@@ -1123,8 +1123,8 @@ QByteArray MidiFile(std::vector<std::vector<std::tuple<int, int, bool>>> tracks)
 }  // namespace
 
 // A MIDI file of a melody and a chord track of two-note chords played legato (each held a tick or
-// three into the next, some chords of three), imported through the import panel into parts 1 and 2
-// and typeset as it is, unquantised. Each chord prints stacked; every note
+// three into the next, some chords of three, chords struck again on the same keys), imported through
+// the import panel into parts 1 and 2 and typeset as it is, unquantised. Each chord prints stacked; every note
 // prints one digit, none of a held tail on the next chord's cell, with no tie or tuplet figure; no
 // ink of two notes meets. The import and the notes stay as they were: no brace is written.
 TEST_F(PageInkTest, AnImportedChordTrackPrintsItsChordsStacked) {
@@ -1134,7 +1134,9 @@ TEST_F(PageInkTest, AnImportedChordTrackPrintsItsChordsStacked) {
         // Played legato, not quantised: each note held one to three ticks into the next.
         const int at = k * 96, next = (k + 1) * 96;
         melody.push_back({at, 72 + k % 7, true}), melody.push_back({next + 2 + k % 3 * 2, 72 + k % 7, false});
-        const int keys[3] = {60 + k % 5, 64 + k % 5, 67 + k % 5};
+        // Chords in pairs on the same keys: the import ends the second of a pair at the first's
+        // note-off, a few ticks after it starts, and holds the first on.
+        const int keys[3] = {60 + k / 2 % 5, 64 + k / 2 % 5, 67 + k / 2 % 5};
         for (int n = 0; n < (k % 4 == 3 ? 3 : 2); ++n)
             chords.push_back({at, keys[n], true}), chords.push_back({next + 6 - n * 2, keys[n], false});
     }
@@ -1151,6 +1153,7 @@ TEST_F(PageInkTest, AnImportedChordTrackPrintsItsChordsStacked) {
     ASSERT_EQ(s.Parts[2].NoteCount, 32 * 2 + 8);
     for (int p = 1; p <= s.PartCount; ++p) s.Parts[p].ShowInScore = p <= 2;
     const std::vector<doc::NoteRecord> imported(s.Notes[2].begin(), s.Notes[2].begin() + s.Parts[2].NoteCount);
+    ASSERT_TRUE(std::any_of(imported.begin(), imported.end(), [](const doc::NoteRecord& n) { return n.Length < 12; }));
     s.SongSeconds = 8 * 4 * 60.0 / s.TempoChangeBpm[0];
     form->RebuildTimeline();
     typeset::TypesetResult r;

@@ -66,10 +66,11 @@ TEST(TextMarks, MarksOfOneTickStackUpwardInTheirOrder) {
     m.also(3, 96, 0, "rit.");  // another tick: its own place
     // The expression font is 12 pt (16 px high): each mark one text height above the one before.
     // The bracket rises as one, its label (14.832 px high) just under its line and its hooks as
-    // long as ever, until the label clears both texts: line and label at 433, hooks down to 457.
+    // long as ever, until the label keeps a white row over both texts: line and label at 432, hooks
+    // down to 456.
     EXPECT_EQ(At(m.s, "f", true) + " " + At(m.s, "渐慢", true) + " " + At(m.s, "rit.", true), "200,464 200,448 392,464");
-    EXPECT_EQ(At(m.s, "ab", true), "200,433");
-    EXPECT_EQ(Lines(m.s), std::vector<Drawn>({{194.8, 433, 379, 433}, {379, 433, 379, 457}, {194.8, 433, 194.8, 457}}));
+    EXPECT_EQ(At(m.s, "ab", true), "200,432");
+    EXPECT_EQ(Lines(m.s), std::vector<Drawn>({{194.8, 432, 379, 432}, {379, 432, 379, 456}, {194.8, 432, 194.8, 456}}));
     m.draw(5, 0, 96, "Vab");
     EXPECT_EQ(At(m.s, "ab", true), "200,476");
     // A bracket cut at the line's end over a dynamic: its piece on the next line stands as high.
