@@ -117,6 +117,96 @@ void ExpectPlainLines(const typeset::LineTable& laid, const typeset::LineTable& 
     EXPECT_EQ(laid.Starts.back(), p.back()) << name;
 }
 
+// A straight line of a page as the pixels it inks (its last pixel left out).
+struct Stroke {
+    QPointF a, b;
+    std::vector<QPoint> pixels;
+};
+std::vector<Stroke> PageStrokes(const vb::RecordingSurface& s) {
+    static const QRegularExpression re(R"(^Line (\S+),(\S+)-(\S+),(\S+) )");
+    std::vector<Stroke> out;
+    for (const QString& l : s.Log()) {
+        const auto m = re.match(l);
+        if (!m.hasMatch()) continue;
+        Stroke k{{m.captured(1).toDouble(), m.captured(2).toDouble()}, {m.captured(3).toDouble(), m.captured(4).toDouble()}, {}};
+        const QPointF d = k.b - k.a;
+        const int n = std::max(1, int(std::ceil(std::max(std::abs(d.x()), std::abs(d.y())))));
+        for (int i = 0; i < n; ++i) k.pixels.push_back((k.a + d * double(i) / n).toPoint());
+        out.push_back(std::move(k));
+    }
+    return out;
+}
+
+// Where the ink of different notes or marks meets on a page: glyphs on glyphs (bar lines, the
+// bracket, the closing mark, repeat signs, ornament arcs and tuplet figures included), arcs within a
+// pixel of texts, tuplet arcs on other arcs, and lines (hairpins, bracket lines and hooks) on glyphs,
+// arcs and the lines of other marks. Pieces of one mark join by design.
+QStringList Clashes(const vb::RecordingSurface& s) {
+    QStringList out;
+    const auto at = [](const QRect& r) { return QString("%1,%2").arg(r.x()).arg(r.y()); };
+    const auto joined = [](const Glyph& a, const Glyph& b) {
+        const auto both = [&](const char* set) {
+            return a.font == "Qelto" && b.font == "Qelto" && QString(set).contains(a.text) && QString(set).contains(b.text);
+        };
+        if (both("|uvwzhij") || both("_c") || both("HI") || both("no")) return true;
+        // An ornament's small digits under its underlines.
+        const auto small = [](const Glyph& g) { return g.font == "黑体" && g.ink.height() < 14; };
+        if ((a.text == "c" && small(b)) || (b.text == "c" && small(a))) return true;
+        return (a.text == "M" && b.font == "宋体") || (b.text == "M" && a.font == "宋体");
+    };
+    const std::vector<Glyph> glyphs = PageGlyphs(s, false, "|uvwzxMhijnoHIc");
+    for (size_t i = 0; i < glyphs.size(); ++i)
+        for (size_t j = i + 1; j < glyphs.size(); ++j)
+            if (!joined(glyphs[i], glyphs[j]) && glyphs[i].ink.intersects(glyphs[j].ink))
+                out << QString("\"%1\" %2 on \"%3\" %4").arg(glyphs[i].text, at(glyphs[i].ink), glyphs[j].text, at(glyphs[j].ink));
+    const std::vector<std::pair<Glyph, int>> arcs = PageArcs(s);
+    const std::vector<Glyph> texts = PageGlyphs(s);
+    for (size_t i = 0; i < arcs.size(); ++i) {
+        const Glyph& a = arcs[i].first;
+        for (const Glyph& b : texts)
+            if (b.text != "M" && a.ink.adjusted(-1, -1, 1, 1).intersects(b.ink))
+                out << QString("arc \"%1\" %2 on \"%3\" %4").arg(a.text, at(a.ink), b.text, at(b.ink));
+        // A tie over a line's start or end keeps clear of the bracket, the bar lines and the closing mark.
+        for (const Glyph& b : glyphs)
+            if (b.font == "Qelto" && QString("uvwz|x").contains(b.text) && a.ink.intersects(b.ink))
+                out << QString("arc \"%1\" %2 on \"%3\" %4").arg(a.text, at(a.ink), b.text, at(b.ink));
+        for (size_t j = i + 1; j < arcs.size(); ++j)
+            if (arcs[j].second != arcs[i].second && (arcs[i].second > 0 || arcs[j].second > 0) &&
+                a.ink.intersects(arcs[j].first.ink))
+                out << QString("arc \"%1\" %2 on arc \"%3\" %4").arg(a.text, at(a.ink), arcs[j].first.text, at(arcs[j].first.ink));
+    }
+    // The lines of one mark meet at their ends.
+    const std::vector<Stroke> strokes = PageStrokes(s);
+    std::vector<int> mark(strokes.size());
+    for (size_t i = 0; i < strokes.size(); ++i) mark[i] = int(i);
+    const auto near = [](QPointF p, QPointF q) { return (p - q).manhattanLength() < 1; };
+    for (size_t i = 0; i < strokes.size(); ++i)
+        for (size_t j = 0; j < i; ++j)
+            if (near(strokes[i].a, strokes[j].a) || near(strokes[i].a, strokes[j].b) || near(strokes[i].b, strokes[j].a) ||
+                near(strokes[i].b, strokes[j].b))
+                for (int& m : mark)
+                    if (m == mark[i]) m = mark[j];
+    for (size_t i = 0; i < strokes.size(); ++i) {
+        const Stroke& k = strokes[i];
+        const QString line = QString("line %1,%2-%3,%4").arg(k.a.x()).arg(k.a.y()).arg(k.b.x()).arg(k.b.y());
+        const auto hits = [&](const QRect& ink) {
+            return std::any_of(k.pixels.begin(), k.pixels.end(), [&](QPoint p) { return ink.contains(p); });
+        };
+        for (const Glyph& g : glyphs)
+            if (hits(g.ink)) out << line + QString(" on \"%1\" %2").arg(g.text, at(g.ink));
+        for (const auto& [arc, n] : arcs)
+            if (hits(arc.ink)) out << line + QString(" on arc \"%1\" %2").arg(arc.text, at(arc.ink));
+        for (size_t j = 0; j < i; ++j)
+            if (mark[j] != mark[i])
+                for (QPoint p : strokes[j].pixels)
+                    if (hits(QRect(p, QSize(1, 1)))) {
+                        out << line + " on another line";
+                        break;
+                    }
+    }
+    return out;
+}
+
 class PageInkTest : public Form1Test {
 public:
     void add(int part, int32_t start, int length, int pitch, const QString& text = QString()) {
@@ -261,17 +351,8 @@ TEST_F(PageInkTest, DenseSongsPrintNoGlyphOverAnotherAndLowDotsClearTheSyllables
                         << c.name << ": page " << page << " dot at " << dot.ink.x() << "," << dot.ink.y() << " under \""
                         << arc.text.toStdString() << "\" at " << arc.ink.x() << "," << arc.ink.y();
                 }
-            for (size_t i = 0; i < glyphs.size(); ++i) {
-                const Glyph& a = glyphs[i];
-                for (size_t j = i + 1; j < glyphs.size(); ++j) {
-                    const Glyph& b = glyphs[j];
-                    if (a.text == "_" && b.text == "_") continue;  // underlines of one group join
-                    EXPECT_FALSE(a.ink.intersects(b.ink))
-                        << c.name << ": page " << page << " \"" << a.text.toStdString() << "\" "
-                        << a.ink.x() << "," << a.ink.y() << " " << a.ink.width() << "x" << a.ink.height() << " and \""
-                        << b.text.toStdString() << "\" " << b.ink.x() << "," << b.ink.y() << " " << b.ink.width()
-                        << "x" << b.ink.height();
-                }
+            for (const QString& f : Clashes(surface)) ADD_FAILURE() << c.name << ": page " << page << " " << f.toStdString();
+            for (const Glyph& a : glyphs) {
                 if (a.text != "l" || a.font != "Qelto") continue;
                 for (const Glyph& lyric : glyphs) {
                     if (lyric.font != "宋体" || lyric.ink.right() < a.ink.left() || lyric.ink.left() > a.ink.right()) continue;
@@ -470,19 +551,13 @@ TEST_F(PageInkTest, StackedMarksAndChordsMakeRoom) {
         int marks = 0, lowDots = 0;
         for (const auto& [page, surface] : pages) {
             const std::vector<Glyph> glyphs = PageGlyphs(surface);
+            for (const QString& f : Clashes(surface)) ADD_FAILURE() << c.name << ": page " << page << " " << f.toStdString();
             for (size_t i = 0; i < glyphs.size(); ++i) {
                 const Glyph& a = glyphs[i];
                 EXPECT_TRUE(paper.contains(a.ink)) << c.name << ": page " << page << " \"" << a.text.toStdString() << "\"";
                 EXPECT_GE(a.ink.top(), g.TopMargin / 2) << c.name << ": page " << page << " \"" << a.text.toStdString() << "\"";
                 EXPECT_LE(a.ink.bottom(), g.TopMargin + g.PrintableHeight) << c.name << ": page " << page;
                 if (page == 0) { EXPECT_FALSE(a.ink.intersects(titleBlock.toAlignedRect())) << c.name << " \"" << a.text.toStdString() << "\""; }
-                for (size_t j = i + 1; j < glyphs.size(); ++j) {
-                    const Glyph& b = glyphs[j];
-                    if (a.text == "_" && b.text == "_") continue;
-                    EXPECT_FALSE(a.ink.intersects(b.ink)) << c.name << ": page " << page << " \"" << a.text.toStdString()
-                                                          << "\" " << a.ink.x() << "," << a.ink.y() << " and \""
-                                                          << b.text.toStdString() << "\" " << b.ink.x() << "," << b.ink.y();
-                }
                 // An octave dot under a digit keeps two white rows from it and from the syllable
                 // under it.
                 if (a.text == "l" && a.font == "Qelto")
@@ -601,14 +676,6 @@ TEST_F(PageInkTest, NotesBarLinesAndBracketsKeepApartSideways) {
          },
          true, true},
     };
-    // Joined by design: the bracket's pieces and the bar lines of its column; underlines of one
-    // group. A tuplet figure against the verse above is a matter of the rows' spacing.
-    const auto joined = [](const Glyph& a, const Glyph& b) {
-        static const QString column = "|uvwz";
-        if (a.font == "Qelto" && b.font == "Qelto" && column.contains(a.text) && column.contains(b.text)) return true;
-        if (a.text == "_" && b.text == "_") return true;
-        return (a.text == "M" && b.font == "宋体") || (b.text == "M" && a.font == "宋体");
-    };
     int tuplets = 0;
     for (const Case& c : cases) {
         form.reset();
@@ -627,21 +694,19 @@ TEST_F(PageInkTest, NotesBarLinesAndBracketsKeepApartSideways) {
         const int left = form->Page.LeftMargin, right = left + form->Page.PrintableWidth;
         int glyphs = 0;
         for (const auto& [page, surface] : pages) {
+            // No glyph of a note or mark touches another (bar lines, the bracket, time signatures,
+            // measure numbers, tuplet figures and the closing mark included); arcs keep clear of
+            // the texts, of the bracket, the bar lines and the closing mark, and a tuplet arc of
+            // the ties and of the other tuplet arcs.
+            for (const QString& f : Clashes(surface)) ADD_FAILURE() << c.name << ": page " << page << " " << f.toStdString();
             const std::vector<Glyph> g = PageGlyphs(surface, false, "|uvwzxM");
             glyphs += int(g.size());
-            for (size_t i = 0; i < g.size(); ++i) {
-                const Glyph& a = g[i];
+            for (const Glyph& a : g) {
+                tuplets += a.text == "M";
                 const bool measureNumber = a.font == "宋体" && a.text.trimmed().toInt() > 0;
                 if (!measureNumber) {
                     EXPECT_TRUE(a.ink.left() >= left && a.ink.right() <= right)
                         << c.name << ": page " << page << " \"" << a.text.toStdString() << "\" at " << a.ink.x();
-                }
-                for (size_t j = i + 1; j < g.size(); ++j) {
-                    const Glyph& b = g[j];
-                    if (joined(a, b)) continue;
-                    EXPECT_FALSE(a.ink.intersects(b.ink))
-                        << c.name << ": page " << page << " \"" << a.text.toStdString() << "\" " << a.ink.x() << ","
-                        << a.ink.y() << " and \"" << b.text.toStdString() << "\" " << b.ink.x() << "," << b.ink.y();
                 }
                 const auto digit = [](const Glyph& d) { return d.font == "黑体" && QString("01234567").contains(d.text); };
                 if (!digit(a)) continue;
@@ -651,36 +716,6 @@ TEST_F(PageInkTest, NotesBarLinesAndBracketsKeepApartSideways) {
                         white = std::min(white, b.ink.left() - a.ink.right() - 1);
                 EXPECT_GE(white, c.digitWhite) << c.name << ": page " << page << " \"" << a.text.toStdString() << "\" at "
                                                << a.ink.x() << "," << a.ink.y();
-            }
-            // The arcs keep clear of the bracket, the bar lines and the closing mark: a tie
-            // carried over a line start comes in just before its note, one running on past a
-            // line's end reaches over the closing bar to the system's end.
-            for (const Glyph& arc : PageGlyphs(surface, true))
-                for (const Glyph& hook : g)
-                    if (hook.font == "Qelto" && QString("uvwz|x").contains(hook.text)) {
-                        EXPECT_FALSE(arc.ink.intersects(hook.ink)) << c.name << ": page " << page << " arc at " << arc.ink.x()
-                                                                   << " and \"" << hook.text.toStdString() << "\"";
-                    }
-            // A tuplet arc with its figure keeps clear of the ties and of the other tuplet arcs, and
-            // every text keeps a white pixel from the arcs and figures.
-            const std::vector<std::pair<Glyph, int>> arcs = PageArcs(surface);
-            const std::vector<Glyph> texts = PageGlyphs(surface);
-            for (size_t i = 0; i < arcs.size(); ++i) {
-                const auto& [a, arc] = arcs[i];
-                tuplets += a.text == "M";
-                for (const Glyph& b : texts)
-                    if (b.text != "M") {
-                        EXPECT_FALSE(a.ink.adjusted(-1, -1, 1, 1).intersects(b.ink))
-                            << c.name << ": page " << page << " \"" << a.text.toStdString() << "\" of arc " << arc << " at "
-                            << a.ink.x() << "," << a.ink.y() << " touches \"" << b.text.toStdString() << "\" at " << b.ink.x();
-                    }
-                for (size_t j = i + 1; j < arcs.size(); ++j)
-                    if (arcs[j].second != arc) {
-                        EXPECT_FALSE(a.ink.intersects(arcs[j].first.ink))
-                            << c.name << ": page " << page << " \"" << a.text.toStdString() << "\" of arc " << arc << " at "
-                            << a.ink.x() << "," << a.ink.y() << " and \"" << arcs[j].first.text.toStdString() << "\" of arc "
-                            << arcs[j].second << " at " << arcs[j].first.ink.x() << "," << arcs[j].first.ink.y();
-                    }
             }
         }
         EXPECT_GT(glyphs, 0) << c.name;
@@ -717,101 +752,10 @@ TEST_F(PageInkTest, TheLastLineWidensInsteadOfLeavingABarAlone) {
     // Its digits and syllables keep apart: wider than its natural width, inside the printable one.
     const auto pages = typesetPages(true);
     const auto& lastPage = pages.at(form->Page.LastPage);
-    const std::vector<Glyph> g = PageGlyphs(lastPage, false, "x");
-    for (size_t i = 0; i < g.size(); ++i)
-        for (size_t j = i + 1; j < g.size(); ++j)
-            if (!(g[i].text == "_" && g[j].text == "_")) {
-                EXPECT_FALSE(g[i].ink.intersects(g[j].ink)) << g[i].text.toStdString() << " " << g[i].ink.x() << " and "
-                                                            << g[j].text.toStdString() << " " << g[j].ink.x();
-            }
+    for (const QString& f : Clashes(lastPage)) ADD_FAILURE() << f.toStdString();
 }
 
 namespace {
-
-// A straight line of a page as the pixels it inks (its last pixel left out).
-struct Stroke {
-    QPointF a, b;
-    std::vector<QPoint> pixels;
-};
-std::vector<Stroke> PageStrokes(const vb::RecordingSurface& s) {
-    static const QRegularExpression re(R"(^Line (\S+),(\S+)-(\S+),(\S+) )");
-    std::vector<Stroke> out;
-    for (const QString& l : s.Log()) {
-        const auto m = re.match(l);
-        if (!m.hasMatch()) continue;
-        Stroke k{{m.captured(1).toDouble(), m.captured(2).toDouble()}, {m.captured(3).toDouble(), m.captured(4).toDouble()}, {}};
-        const QPointF d = k.b - k.a;
-        const int n = std::max(1, int(std::ceil(std::max(std::abs(d.x()), std::abs(d.y())))));
-        for (int i = 0; i < n; ++i) k.pixels.push_back((k.a + d * double(i) / n).toPoint());
-        out.push_back(std::move(k));
-    }
-    return out;
-}
-
-// Where the ink of different notes or marks meets on a page: glyphs on glyphs (bar lines, the
-// bracket, the closing mark, repeat signs, ornament arcs and tuplet figures included), arcs within a
-// pixel of texts, tuplet arcs on other arcs, and lines (hairpins, bracket lines and hooks) on glyphs,
-// arcs and the lines of other marks. Pieces of one mark join by design.
-QStringList Clashes(const vb::RecordingSurface& s) {
-    QStringList out;
-    const auto at = [](const QRect& r) { return QString("%1,%2").arg(r.x()).arg(r.y()); };
-    const auto joined = [](const Glyph& a, const Glyph& b) {
-        const auto both = [&](const char* set) {
-            return a.font == "Qelto" && b.font == "Qelto" && QString(set).contains(a.text) && QString(set).contains(b.text);
-        };
-        if (both("|uvwzhij") || both("_c") || both("HI") || both("no")) return true;
-        // An ornament's small digits under its underlines.
-        const auto small = [](const Glyph& g) { return g.font == "黑体" && g.ink.height() < 14; };
-        if ((a.text == "c" && small(b)) || (b.text == "c" && small(a))) return true;
-        return (a.text == "M" && b.font == "宋体") || (b.text == "M" && a.font == "宋体");
-    };
-    const std::vector<Glyph> glyphs = PageGlyphs(s, false, "|uvwzxMhijnoHIc");
-    for (size_t i = 0; i < glyphs.size(); ++i)
-        for (size_t j = i + 1; j < glyphs.size(); ++j)
-            if (!joined(glyphs[i], glyphs[j]) && glyphs[i].ink.intersects(glyphs[j].ink))
-                out << QString("\"%1\" %2 on \"%3\" %4").arg(glyphs[i].text, at(glyphs[i].ink), glyphs[j].text, at(glyphs[j].ink));
-    const std::vector<std::pair<Glyph, int>> arcs = PageArcs(s);
-    for (size_t i = 0; i < arcs.size(); ++i) {
-        const Glyph& a = arcs[i].first;
-        for (const Glyph& b : PageGlyphs(s))
-            if (b.text != "M" && a.ink.adjusted(-1, -1, 1, 1).intersects(b.ink))
-                out << QString("arc \"%1\" %2 on \"%3\" %4").arg(a.text, at(a.ink), b.text, at(b.ink));
-        for (size_t j = i + 1; j < arcs.size(); ++j)
-            if (arcs[j].second != arcs[i].second && (arcs[i].second > 0 || arcs[j].second > 0) &&
-                a.ink.intersects(arcs[j].first.ink))
-                out << QString("arc \"%1\" %2 on arc \"%3\" %4").arg(a.text, at(a.ink), arcs[j].first.text, at(arcs[j].first.ink));
-    }
-    // The lines of one mark meet at their ends.
-    const std::vector<Stroke> strokes = PageStrokes(s);
-    std::vector<int> mark(strokes.size());
-    for (size_t i = 0; i < strokes.size(); ++i) mark[i] = int(i);
-    const auto near = [](QPointF p, QPointF q) { return (p - q).manhattanLength() < 1; };
-    for (size_t i = 0; i < strokes.size(); ++i)
-        for (size_t j = 0; j < i; ++j)
-            if (near(strokes[i].a, strokes[j].a) || near(strokes[i].a, strokes[j].b) || near(strokes[i].b, strokes[j].a) ||
-                near(strokes[i].b, strokes[j].b))
-                for (int& m : mark)
-                    if (m == mark[i]) m = mark[j];
-    for (size_t i = 0; i < strokes.size(); ++i) {
-        const Stroke& k = strokes[i];
-        const QString line = QString("line %1,%2-%3,%4").arg(k.a.x()).arg(k.a.y()).arg(k.b.x()).arg(k.b.y());
-        const auto hits = [&](const QRect& ink) {
-            return std::any_of(k.pixels.begin(), k.pixels.end(), [&](QPoint p) { return ink.contains(p); });
-        };
-        for (const Glyph& g : glyphs)
-            if (hits(g.ink)) out << line + QString(" on \"%1\" %2").arg(g.text, at(g.ink));
-        for (const auto& [arc, n] : arcs)
-            if (hits(arc.ink)) out << line + QString(" on arc \"%1\" %2").arg(arc.text, at(arc.ink));
-        for (size_t j = 0; j < i; ++j)
-            if (mark[j] != mark[i])
-                for (QPoint p : strokes[j].pixels)
-                    if (hits(QRect(p, QSize(1, 1)))) {
-                        out << line + " on another line";
-                        break;
-                    }
-    }
-    return out;
-}
 
 // A song of `parts` named parts and `bars` bars of 4/4: each bar a dotted quarter (tied over its
 // beat), an eighth and two quarters, a syllable on each note (one per verse), the lowest part an
