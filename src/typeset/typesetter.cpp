@@ -75,6 +75,24 @@ std::vector<int32_t> NotePrintEnds(const doc::Song& song, int part) {
         if (notes[i].Pitch > 18) starts.push_back(PrintedStart(notes[i].Start, notes[i].Length));
     starts.push_back(song.SongLength);
     if (!std::is_sorted(starts.begin(), starts.end())) std::sort(starts.begin(), starts.end());
+    // The first start after a note's: found from the last one's, the notes being in start order
+    // almost always.
+    size_t next = 0;
+    const auto clip = [&](int i, int32_t end) {
+        const int32_t from = PrintedStart(notes[i].Start, notes[i].Length);
+        if (next > 0 && starts[next - 1] > from)
+            next = size_t(std::upper_bound(starts.begin(), starts.end(), from) - starts.begin());
+        while (next < starts.size() && starts[next] <= from) ++next;
+        return next < starts.size() && starts[next] < end ? starts[next] : end;
+    };
+    ends.resize(size_t(count));
+    std::vector<int> shortNotes;
+    for (int i = 0; i < count; ++i) {
+        const doc::NoteRecord& n = notes[i];
+        ends[size_t(i)] = n.Pitch > 18 ? clip(i, n.Start + n.Length) : n.Start + n.Length;
+        if (n.Pitch > 18 && n.Length < 12) shortNotes.push_back(i);
+    }
+    if (shortNotes.empty()) return ends;
     // A note shorter than a sixteenth struck while a note of its pitch is held (a key played again
     // legato, whose note-off the earlier note took) lasts as long as that one.
     std::array<std::vector<std::pair<int32_t, int32_t>>, 256> byPitch;
@@ -82,25 +100,17 @@ std::vector<int32_t> NotePrintEnds(const doc::Song& song, int part) {
         if (notes[i].Pitch > 18) byPitch[notes[i].Pitch].push_back({notes[i].Start, notes[i].Start + notes[i].Length});
     for (auto& v : byPitch)
         if (!std::is_sorted(v.begin(), v.end())) std::sort(v.begin(), v.end());
-    ends.resize(size_t(count));
-    for (int i = 0; i < count; ++i) {
+    for (int i : shortNotes) {
         const doc::NoteRecord& n = notes[i];
-        int32_t& end = ends[size_t(i)];
-        end = n.Start + n.Length;
-        if (n.Pitch <= 18) continue;
-        if (n.Length < 12) {
-            const auto& same = byPitch[n.Pitch];
-            for (auto it = std::lower_bound(same.begin(), same.end(), std::pair{n.Start, INT32_MIN}); it != same.begin();) {
-                --it;
-                if (it->second > n.Start) {
-                    end = std::max(end, it->second);
-                    break;
-                }
-                if (n.Start - it->first > 4 * 192) break;  // far enough back
+        const auto& same = byPitch[n.Pitch];
+        for (auto it = std::lower_bound(same.begin(), same.end(), std::pair{n.Start, INT32_MIN}); it != same.begin();) {
+            --it;
+            if (it->second > n.Start) {
+                ends[size_t(i)] = clip(i, std::max(n.Start + n.Length, it->second));
+                break;
             }
+            if (n.Start - it->first > 4 * 192) break;  // far enough back
         }
-        const auto next = std::upper_bound(starts.begin(), starts.end(), PrintedStart(n.Start, n.Length));
-        if (next != starts.end() && *next < end) end = *next;
     }
     return ends;
 }
