@@ -83,7 +83,10 @@ void Form1::NewCommand() {
     if (!AskToSaveFirst(false)) return;
     NewProject();
     RebuildTimeline();
-    ComputeLineBreaks();  // the new song's lines and pages
+    // The new song's lines and pages, typeset at once where the page window shows them: the run
+    // inside NewProject (before the timeline was rebuilt) throttles no typesetting of the new song.
+    Timer5.SetEnabled(false);
+    ComputeLineBreaks();
     UpdatePositionDisplay();
     RollViewStart = 0;
     RollViewEnd = 1536;
@@ -370,6 +373,7 @@ void Form1::ApplyLoadedProject(doc::ProjectLoad& load) {
     journal.Reset();
     ShowPartNames();
     LayoutPageHeader();
+    TakeStoredSelection();
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -416,7 +420,7 @@ void Form1::closeEvent(QCloseEvent* event) {
         return;
     }
     event->ignore();
-    Command2_Click(4);
+    Command2_Click(kExitButton);
 }
 
 }  // namespace app

@@ -119,7 +119,8 @@ void Form1::Text2_KeyDown(int keyCode, int) {
         const editing::EntryLists lists{vb::ItemsOf(Combo7[2]), Combo7[2].ListIndex(), vb::ItemsOf(Combo7[0]),
                                         Combo7[0].ListIndex()};
         const bool wasSung = song->Notes[part][row].Pitch > 19;
-        const editing::EntryResult r = editing::CommitEntry(*song, journal, part, row, Text2.Text(), lists);
+        const QString typed = editing::WithoutUnusedPadding(Text2.Text(), entryPadding_);
+        const editing::EntryResult r = editing::CommitEntry(*song, journal, part, row, typed, lists);
         label.SetCaption(r.caption);
         if (!r.stored) {
             // The box stays open with the typed text while the message has the focus.

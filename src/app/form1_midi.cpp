@@ -2,6 +2,7 @@
 // with the part it goes to), the toolbar's open and import buttons, and the export command.
 #include "app/form1.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QLabel>
 #include <algorithm>
@@ -15,6 +16,24 @@ namespace {
 
 const char* const kMidiFilter = "软件合成音乐(*.mid)|*.mid";
 const char* const kOverwriteQuestion = "已经存在的文件。是否覆盖?";
+
+const char* const kMidiOverProjectMessage = "正在编辑的工程文件不能被MIDI文件覆盖，请换一个文件名。";
+
+// The name the export proposes: the open project's, else the song's title, with ".mid".
+QString MidiExportName(const QString& projectPath, const QString& title) {
+    if (!projectPath.isEmpty()) {
+        const QFileInfo project(projectPath);
+        return QDir::toNativeSeparators(project.dir().filePath(project.completeBaseName() + ".mid"));
+    }
+    return title.isEmpty() ? QString() : QString(title).replace('/', '_') + ".mid";
+}
+
+// Two names of one file: the same path, or (for a file that exists) the same file after links.
+bool SameFile(const QString& a, const QString& b) {
+    const QFileInfo fa(a), fb(b);
+    if (fa.absoluteFilePath() == fb.absoluteFilePath()) return true;
+    return fa.exists() && fb.exists() && fa.canonicalFilePath() == fb.canonicalFilePath();
+}
 
 constexpr int kRowTop = 8;      // first row of the panel
 constexpr int kRowHeight = 17;  // rows are this far apart
@@ -141,11 +160,22 @@ void Form1::Combo4_Click() {
     target.Tag = QString::number(Combo4.ListIndex());
 }
 
-// Command2 8: export the song as a MIDI file.
+// Command2 8: export the song as a MIDI file. The dialog proposes the song's name with ".mid", a name
+// chosen without ".mid" gets it, and the open project is never written over.
 void Form1::Command2_ExportMidi() {
     CommonDialog1.Filter = kMidiFilter;
-    if (!CommonDialog1.ShowSave()) return;
-    const QString path = CommonDialog1.FileName;
+    CommonDialog1.FileName = MidiExportName(song->ProjectPath, Label19[0].Caption());
+    CommonDialog1.DefaultExt = "mid";
+    const bool chosen = CommonDialog1.ShowSave();
+    CommonDialog1.DefaultExt.clear();
+    if (!chosen) return;
+    QString path = CommonDialog1.FileName;
+    if (!path.endsWith(".mid", Qt::CaseInsensitive)) path += ".mid";
+    if (!song->ProjectPath.isEmpty() && SameFile(path, song->ProjectPath)) {
+        Dialogs().MsgBox(kMidiOverProjectMessage, vb::vbOKOnly + vb::vbExclamation + vb::vbSystemModal,
+                         doc::kMidiMessageTitle);
+        return;
+    }
     if (QFileInfo::exists(path) &&
         Dialogs().MsgBox(kOverwriteQuestion, vb::vbYesNo + vb::vbCritical + vb::vbSystemModal,
                          doc::kMidiMessageTitle) != vb::vbYes)

@@ -318,6 +318,14 @@ void Form1::Picture1_DblClick() {
     Command4_Click(kEditorButton);
 }
 
+// Notes kept selected (a selection saved with the song) count as a selection: the first plain click
+// clears them as it clears one made by hand.
+void Form1::TakeStoredSelection() {
+    const int part = song->CurrentPart;
+    for (int i = 0; i < song->Parts[part].NoteCount && !SelectionActive; ++i)
+        if (song->Notes[part][i].Selected) SelectionActive = -1;
+}
+
 // Toolbar "E": shows or hides the piano roll of the current part.
 void Form1::Command4_Editor() {
     if (PlayMode == PlayMode::ChangePanel) return;
@@ -328,6 +336,7 @@ void Form1::Command4_Editor() {
         c->SetVisible(show);
     VScroll1.SetVisible(!show);
     if (show) {
+        TakeStoredSelection();
         Picture6.SetFocus();
         if (Chely.Value() == 1) Chely.SetValue(0);
         Check2.Move(28, 53);
@@ -653,16 +662,13 @@ void Form1::Labnot_MouseUp(int index, int button, int, double x, double y) {
 void Form1::Labnot_DblClick(int index) {
     vb::Label& label = Labnot[index];
     const int pitch = song->Notes[song->CurrentPart][label.Tag.toInt()].Pitch;
-    const QString caption = label.Caption();
-    const QString text = editing::EntryTextFor(pitch, caption);
+    const editing::EntryField entry = editing::EntryFieldFor(pitch, label.Caption(), std::max(Combo8.ListIndex(), 0));
     Text2.Move(label.Left(), label.Top());
     Text2.Tag = QString::number(index);
-    Text2.SetText(text);
-    std::pair<int, int> sel = editing::VerseSelection(caption, pitch, std::max(Combo8.ListIndex(), 0));
-    if (pitch <= 19) sel = {0, int(text.size())};
-    else if (text != caption) sel.first += int(text.size() - caption.size());
-    Text2.SetSelStart(sel.first);
-    Text2.SetSelLength(sel.second);
+    Text2.SetText(entry.text);
+    entryPadding_ = entry.padding;
+    Text2.SetSelStart(entry.start);
+    Text2.SetSelLength(entry.length);
     Text2.SetFocus();
     if (pitch == doc::kDynamics || pitch == doc::kChosenExpression || pitch == doc::kSpecialSymbol)
         Text2_MouseDown(vb::vbLeftButton, 0, 0, 0);

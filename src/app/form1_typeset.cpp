@@ -3,6 +3,7 @@
 // score's measures and category fonts as the typesetter asks for them.
 #include <QDir>
 #include <QFontMetrics>
+#include <QScreen>
 
 #include "app/form1.h"
 #include "document/texthelpers.h"
@@ -168,7 +169,10 @@ void Form1::Command10_MouseUp() { Picture4[0].SetFocus(); }
 
 void Form1::Command10_Click(int index) {
     switch (index) {
-    case 2: Picture16.SetVisible(true); break;
+    case 2:
+        Picture16.SetVisible(true);
+        StepPageWindowAside(true);
+        break;
     case 5:
         song->PageSetupChanged = -1;
         song->Modified = -1;
@@ -180,6 +184,25 @@ void Form1::Command10_Click(int index) {
         if (RunPageSetup(false)) Picture16.SetVisible(false);
         break;
     default: break;
+    }
+    if (!Picture16.Visible()) StepPageWindowAside(false);
+}
+
+// While the panel is open, a page window over it steps off the screen (where the screen has no room
+// for both side by side), and comes back to its place when the panel closes. A frame reaching a few
+// pixels over the panel's edge (the window manager's frame is known to Qt only roughly) covers
+// none of its controls.
+void Form1::StepPageWindowAside(bool aside) {
+    if (!form3_) return;
+    typeset::Form3& f = *form3_;
+    constexpr int kEdge = 8;
+    if (aside && f.isVisible() && f.KeepClear &&
+        f.frameGeometry().intersects(f.KeepClear().adjusted(kEdge, kEdge, -kEdge, -kEdge))) {
+        f.SetWindowState(1);
+        pageWindowAside_ = true;
+    } else if (!aside && pageWindowAside_) {
+        pageWindowAside_ = false;
+        if (f.WindowState() == 1) f.SetWindowState(0);
     }
 }
 
@@ -267,7 +290,7 @@ bool Form1::LayOutPages(bool quiet, bool keepView) {
         number.Move(c.X - size.width() / 2.0, c.Y - size.height() / 2.0, size.width(),
                     ShownHeight(number, size.height()));
     }
-    for (int i = Page.LastPage + 1; i < typeset::kMaxPages; ++i) f.Shape1[i].Move(0, -300, 20, 20);
+    f.ParkPagesAfter(Page.LastPage);
     // The position marker and the loop markers are as tall as a system.
     const QImage loopStart = typeset::LoopMarkerPicture(true, int(Page.MarkerHeight()));
     const QImage loopEnd = typeset::LoopMarkerPicture(false, int(Page.MarkerHeight()));
@@ -347,12 +370,25 @@ typeset::Form3& Form1::Form3() {
         f.P3pCkff = [this](int page, double x, double y, int button) { P3pCkff(page, x, y, button); };
         f.PlayStop = [this] { Picture6_KeyDown(32, 0); };
         f.OpenEditor = [this](int page) { Picpage_DblClick(page); };
+        SetPageWindowRoom(f);
         f.Form_Load();
     }
     return *form3_;
 }
 
 bool Form1::Form3_Visible() { return form3_ && form3_->Visible(); }
+
+// The page window leaves the command column free and first shows beside the page-setup panel.
+void Form1::SetPageWindowRoom(typeset::Form3& f) {
+    f.WorkArea = [this] {
+        const QScreen* s = screen();
+        QRect area = s ? s->availableGeometry() : geometry();
+        const int column = Picct.widget()->mapToGlobal(QPoint(int(Picct.Width()), 0)).x();
+        if (column > area.left() && column < area.center().x()) area.setLeft(column);
+        return area;
+    };
+    f.KeepClear = [this] { return QRect(Picture16.widget()->mapToGlobal(QPoint(0, 0)), Picture16.widget()->size()); };
+}
 
 void Form1::Command4_PageWindow() {
     typeset::Form3& f = Form3();

@@ -52,8 +52,12 @@ bool WriteLyrics(doc::Song& song, UndoJournal& journal, int part, const std::vec
     return true;
 }
 
+// `lyric` with verse `verse` set to `text`. It gets the fields of the song's verse count and of the
+// verse written, and keeps every field it already has: a verse beyond the count is written too, and
+// no other verse is lost.
 QString WithVerse(QString lyric, int verse, const QString& text, int verseCount) {
-    doc::SetVerseText(lyric, verse, text, verseCount);
+    const int fields = lyric.isEmpty() ? 0 : int(lyric.count('|')) + 1;
+    doc::SetVerseText(lyric, verse, text, std::max({verseCount, verse + 1, fields}));
     return lyric;
 }
 

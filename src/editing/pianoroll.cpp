@@ -234,6 +234,31 @@ QString EntryTextFor(int pitch, const QString& text) {
     }
 }
 
+EntryField EntryFieldFor(int pitch, const QString& caption, int verse) {
+    EntryField e;
+    e.text = EntryTextFor(pitch, caption);
+    if (pitch <= 19) {
+        e.length = int(e.text.size());
+        return e;
+    }
+    QString lyric = caption;
+    const int fields = int(lyric.count('|')) + 1;
+    e.padding = std::max(verse + 1 - fields, 0);
+    lyric += QString(e.padding, '|');
+    const int prefix = int(e.text.size() - caption.size());  // "/x" of a note without pitch
+    e.text += QString(e.padding, '|');
+    const std::pair<int, int> sel = VerseSelection(lyric, pitch, verse);
+    e.start = prefix + sel.first;
+    e.length = sel.second;
+    return e;
+}
+
+QString WithoutUnusedPadding(const QString& typed, int padding) {
+    qsizetype end = typed.size();
+    while (padding-- > 0 && end > 0 && typed.at(end - 1) == '|') --end;
+    return typed.left(end);
+}
+
 // ---- note commands -------------------------------------------------------------------------------
 
 QString FullPartMessage() { return kFullPart; }

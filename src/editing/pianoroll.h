@@ -100,6 +100,20 @@ std::vector<int> VisibleRows(const doc::Song& song, int part, int32_t start, int
 std::pair<int, int> VerseSelection(const QString& text, int pitch, int verse);
 // The entry form of a mark, put in front of (or replacing) the text.
 QString EntryTextFor(int pitch, const QString& text);
+// What the entry box opens with over a note whose label shows `caption`: the entry text and the
+// selection of verse `verse` (0-based) in it. A sung lyric with fewer fields than that verse gets
+// the missing fields, empty, one "|" each (`padding` of them, at the end), and the caret in the
+// verse's field: what is typed becomes that verse and the verses before it stay.
+struct EntryField {
+    QString text;
+    int start = 0;
+    int length = 0;
+    int padding = 0;
+};
+EntryField EntryFieldFor(int pitch, const QString& caption, int verse);
+// The typed entry with the empty fields it opened with taken off again where they stayed empty: at
+// most `padding` trailing "|".
+QString WithoutUnusedPadding(const QString& typed, int padding);
 
 // ---- note commands -------------------------------------------------------------------------------
 QString MakeLyricPlaceholder(int n);

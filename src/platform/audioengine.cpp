@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <utility>
 
 double AudioEngine::Source::Frame() const {
     if (!stream) return 0.0;
@@ -97,9 +98,32 @@ void AudioEngine::OpenDevice() {
             return;
         }
     }
-    outputError_ = QStringLiteral("没有找到可用的音频设备：") +
-                   (outputError_.isEmpty() ? QStringLiteral("no audio device") : outputError_);
+    outputError_ = AudioDeviceProblemText(outputError_);
     clock_ = std::thread([this] { RunSilentClock(); });
+}
+
+QString AudioDeviceProblemText(const QString& libraryText) {
+    // The library's words that tell why, and what they mean to the user; the first that occurs.
+    static const std::pair<const char*, const char*> kSenses[] = {
+        {"busy", "声卡正被别的程序占用"},
+        {"permission denied", "没有使用声卡的权限"},
+        {"connection refused", "连接不上系统的声音服务"},
+        {"couldn't connect", "连接不上系统的声音服务"},
+        {"not available", "系统里没有可用的声音驱动"},
+        {"no available audio device", "系统里没有可用的声音驱动"},
+        {"no such", "找不到声卡"},
+        {"no audio device", "找不到声卡"},
+    };
+    const QString lower = libraryText.toLower();
+    QString sense = QStringLiteral("声卡无法打开");
+    for (const auto& [words, meaning] : kSenses)
+        if (lower.contains(QLatin1String(words))) {
+            sense = QString::fromUtf8(meaning);
+            break;
+        }
+    QString text = QStringLiteral("没有找到可用的音频设备：") + sense + QStringLiteral("，播放时不发声");
+    if (!libraryText.trimmed().isEmpty()) text += QStringLiteral("（") + libraryText.trimmed() + QStringLiteral("）");
+    return text;
 }
 
 void AudioEngine::SdlCallback(void* self, uint8_t* stream, int len) {

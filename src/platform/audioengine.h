@@ -30,6 +30,9 @@
 #include "platform/audiofile.h"
 #include "platform/audiostream.h"
 
+// The message for an audio output that cannot be opened: its sense in Chinese, then the sound
+// library's own words (`libraryText`, English) in brackets for whoever looks into it.
+QString AudioDeviceProblemText(const QString& libraryText);
 
 class AudioEngine {
 public:

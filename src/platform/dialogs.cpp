@@ -53,6 +53,17 @@ namespace {
 // Every dialog stands on top, as the page and lyrics windows do, so that they never hide it.
 void KeepOnTop(QDialog& dialog) { dialog.setWindowFlag(Qt::WindowStaysOnTopHint, true); }
 
+// Whether a file name is one the filter of a file dialog lists (every name when there is none).
+bool MatchesFilter(const QStringList& nameFilters, const QString& fileName) {
+    if (nameFilters.isEmpty()) return true;
+    for (const QString& filter : nameFilters) {
+        const qsizetype open = filter.lastIndexOf('('), close = filter.lastIndexOf(')');
+        const QString patterns = open >= 0 && close > open ? filter.mid(open + 1, close - open - 1) : filter;
+        if (QDir::match(patterns.split(' ', Qt::SkipEmptyParts), fileName)) return true;
+    }
+    return false;
+}
+
 // A box as narrow as a short message ("导入完成") leaves its title no room in the window manager's
 // title bar beside the bar's icon and buttons: the bar shows "…" or nothing. The box is made at
 // least as wide as its title needs there.
@@ -67,6 +78,18 @@ void MakeRoomForTitle(QMessageBox& box) {
 }
 }  // namespace
 
+QWidget* QtDialogs::Owner() const {
+    if (!parent_) return nullptr;
+    QWidget* main = parent_->window();
+    QWidget* owner = main;
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        if (w == main || w->parentWidget() != main || !w->isVisible() || w->isMinimized()) continue;
+        if (!w->windowFlags().testFlag(Qt::WindowStaysOnTopHint) || qobject_cast<QDialog*>(w)) continue;
+        if (owner == main || w->isActiveWindow()) owner = w;
+    }
+    return owner;
+}
+
 // A box given no title shows the program's name: the caption of the window that owns the boxes.
 QString QtDialogs::BoxTitle(const QString& title) const {
     if (!title.isEmpty()) return title;
@@ -75,7 +98,7 @@ QString QtDialogs::BoxTitle(const QString& title) const {
 }
 
 int QtDialogs::MsgBox(const QString& prompt, int flags, const QString& title) {
-    QMessageBox box(parent_);
+    QMessageBox box(Owner());
     box.setText(prompt);
     box.setWindowTitle(BoxTitle(title));
     switch (MsgIconOf(flags)) {
@@ -122,7 +145,7 @@ QString QtDialogs::InputBox(const QString& prompt, const QString& title, const Q
 
 std::optional<QString> QtDialogs::InputBoxOrCancel(const QString& prompt, const QString& title,
                                                    const QString& defaultText) {
-    QInputDialog dlg(parent_);
+    QInputDialog dlg(Owner());
     KeepOnTop(dlg);
     dlg.setWindowTitle(BoxTitle(title));
     dlg.setLabelText(prompt);
@@ -134,7 +157,7 @@ std::optional<QString> QtDialogs::InputBoxOrCancel(const QString& prompt, const 
 }
 
 std::optional<QString> QtDialogs::fileDialog(const FileRequest& r, bool save) {
-    QFileDialog dlg(parent_, r.title);
+    QFileDialog dlg(Owner(), r.title);
     KeepOnTop(dlg);
     dlg.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
     dlg.setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
@@ -151,7 +174,9 @@ std::optional<QString> QtDialogs::fileDialog(const FileRequest& r, bool save) {
         dlg.setDirectory(r.initDir);
     else if (name.isAbsolute())
         dlg.setDirectory(name.absolutePath());
-    if (!r.fileName.isEmpty()) dlg.selectFile(name.fileName());
+    // A name the filter does not take is not proposed: the dialog would list that file beside the
+    // filter's own (the last name of the shared dialog may be a project under a MIDI filter).
+    if (!r.fileName.isEmpty() && MatchesFilter(filters, name.fileName())) dlg.selectFile(name.fileName());
     if (!r.defaultExt.isEmpty()) dlg.setDefaultSuffix(r.defaultExt);
     dlg.setLabelText(QFileDialog::Accept, save ? QStringLiteral("保存") : QStringLiteral("打开"));
     dlg.setLabelText(QFileDialog::Reject, QStringLiteral("取消"));
@@ -163,7 +188,7 @@ std::optional<QString> QtDialogs::ShowOpen(const FileRequest& r) { return fileDi
 std::optional<QString> QtDialogs::ShowSave(const FileRequest& r) { return fileDialog(r, true); }
 
 std::optional<Colour> QtDialogs::ShowColor(Colour initial) {
-    QColorDialog dlg(ToQColor(initial), parent_);
+    QColorDialog dlg(ToQColor(initial), Owner());
     KeepOnTop(dlg);
     if (dlg.exec() != QDialog::Accepted || !dlg.selectedColor().isValid()) return std::nullopt;
     return FromQColor(dlg.selectedColor());
@@ -178,7 +203,7 @@ std::optional<FontChoice> QtDialogs::ShowFont(const FontChoice& initial) {
     f.setPointSizeF(initial.size > 0 ? initial.size : 9);
     f.setBold(initial.bold);
     f.setItalic(initial.italic);
-    QFontDialog dlg(f, parent_);
+    QFontDialog dlg(f, Owner());
     KeepOnTop(dlg);
     if (dlg.exec() != QDialog::Accepted) return std::nullopt;
     const QFont chosen = dlg.selectedFont();
@@ -236,9 +261,9 @@ std::optional<QString> ScriptedDialogs::InputBoxOrCancel(const QString& prompt, 
     c.defaultText = defaultText;
     calls.push_back(c);
     if (!inputAnswers.empty()) {
-        std::optional<QString> a = inputAnswers.front();
+        const std::optional<QString> a = std::move(inputAnswers.front());
         inputAnswers.pop_front();
-        return a;
+        return a ? std::optional<QString>(*a) : std::nullopt;
     }
     return defaultInputAnswer ? *defaultInputAnswer : defaultText;
 }

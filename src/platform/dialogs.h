@@ -86,7 +86,10 @@ inline constexpr int kTitleBarControlsWidth = 160;
 
 // Real dialogs over Qt, with the system's Chinese button texts; a message or input box given no
 // title is titled with the caption of the parent's window, the program's name. A message box is
-// at least as wide as its title needs in a window manager's title bar.
+// at least as wide as its title needs in a window manager's title bar. Every dialog is owned by
+// (transient for) the program's window on top, so that it stands above every window of the
+// program under any window manager: one that puts a dialog in its owner's layer would otherwise
+// open a box of the main window behind a window kept on top of it.
 class QtDialogs : public Dialogs {
 public:
     explicit QtDialogs(QWidget* parent = nullptr) : parent_(parent) {}
@@ -101,6 +104,10 @@ public:
     std::optional<Colour> ShowColor(Colour initial) override;
     std::optional<FontChoice> ShowFont(const FontChoice& initial) override;
     void Beep() override;
+
+    // The window a dialog opening now belongs to: the parent's window, or a window it owns that is
+    // kept on top of it and shown (the page window, the lyrics window), the active one first.
+    QWidget* Owner() const;
 
 private:
     QString BoxTitle(const QString& title) const;

@@ -19,6 +19,11 @@ namespace typeset {
 namespace {
 constexpr int kBar = 20;       // width of the vertical bar, height of the horizontal one
 constexpr int kPageRoom = 22;  // the window's width beyond the strip's: the vertical bar and 2
+// The frame a window manager puts around the window, before it is known (at the first show): at
+// least as large as the common ones, so that the window placed with it stays inside the work area.
+const QMargins kFrameGuess(6, 30, 6, 6);
+constexpr int kBesideGap = 4;    // between the window's frame and what it stands beside
+constexpr int kLeastHeight = 160;  // the least room below the panel worth placing the window in
 
 // Puts a control into another container, keeping its visibility, and lets the mouse through it.
 void PlaceOnPage(vb::Control& c, QWidget* page) {
@@ -135,6 +140,13 @@ void Form3::focusFirstPage() {
     if (Picpage[0].Visible() && isVisible()) Picpage[0].SetFocus();
 }
 
+void Form3::ParkPagesAfter(int lastPage) {
+    for (int k = std::max(lastPage + 1, 0); k <= 24; ++k) {
+        Picpage[k].Move(-5000, 0);
+        Shape1[k].Move(0, -300, 20, 20);
+    }
+}
+
 void Form3::FollowStripTo(double top) {
     Picjp.SetTop(top);
     following_ = true;
@@ -153,15 +165,36 @@ void Form3::FitToStrip() {
         const QRect area = workArea();
         // The frame the window manager puts around a shown window counts against the area.
         const QSize frame = frameGeometry().size() - size();
+        const int before = width();
         resize(std::min(int(Picjp.Width()) + kPageRoom, area.width() - frame.width()),
                std::min(height(), area.height() - frame.height()));
-        if (isVisible()) {
-            const QRect at = frameGeometry();
-            move(std::clamp(at.x(), area.left(), std::max(area.left(), area.right() + 1 - at.width())),
-                 std::clamp(at.y(), area.top(), std::max(area.top(), area.bottom() + 1 - at.height())));
-        }
+        const QRect at = frameGeometry();
+        if (isVisible() && width() > before && at.right() > area.right())
+            move(std::max(area.left(), area.right() + 1 - at.width()), at.y());
     }
     Form_Resize();
+}
+
+// Right of the rectangle to keep clear, as tall as the work area leaves, where the window has room
+// there; else below it; with no room for it beside, at the right of the work area.
+void Form3::placeFirstTime() {
+    const QRect clear = KeepClear ? KeepClear() : QRect();
+    if (clear.isEmpty()) return;
+    const QRect area = workArea();
+    const QMargins f = kFrameGuess;  // not shown yet: the frame is not known
+    const int outerWidth = std::min(width() + f.left() + f.right(), area.width());
+    const int top = std::max(area.top(), clear.top());
+    QRect outer(clear.right() + 1 + kBesideGap, top, outerWidth, area.bottom() + 1 - top);
+    if (outer.right() > area.right()) {
+        const int below = clear.bottom() + 1 + kBesideGap;
+        if (area.bottom() + 1 - below >= kLeastHeight)
+            outer = QRect(std::clamp(clear.left(), area.left(), area.right() + 1 - outerWidth), below, outerWidth,
+                          area.bottom() + 1 - below);
+        else
+            outer.moveLeft(area.right() + 1 - outerWidth);
+    }
+    resize(outerWidth - f.left() - f.right(), outer.height() - f.top() - f.bottom());
+    move(outer.topLeft());
 }
 
 // The wheel over the pages (nothing on them takes it) turns the bar of its direction, as it does
@@ -219,6 +252,10 @@ void Form3::SetWindowState(int state) {
 void Form3::SetVisible(bool visible) {
     minimised_ = false;
     if (visible) {
+        if (!placed_ && !isVisible()) {
+            placed_ = true;
+            placeFirstTime();
+        }
         if (isMinimized()) showNormal();
         show();
     } else {

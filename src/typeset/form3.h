@@ -5,7 +5,9 @@
 // only hides it. Minimised, it steps off the screen until it is restored or shown again: a window
 // manager minimises an owned window only together with its owner, so it offers no minimise button.
 // The window is as wide as a page at every page setup, within the screen's work area; a page wider
-// than the window scrolls sideways. The wheel scrolls the pages wherever it turns over them.
+// than the window scrolls sideways. Its place and height are the user's: the first time it shows it
+// stands beside the main window's page-setup panel, and afterwards a page setup changes its width
+// only. The wheel scrolls the pages wherever it turns over them.
 // A click on a page goes to the main window through the callbacks below.
 #pragma once
 
@@ -28,9 +30,13 @@ public:
     void VScroll1_Change();
     void HScroll1_Change();
     // Sizes the window to a whole page width (the strip's width and the vertical bar) within the
-    // work area, keeps it inside that area and fits the scroll bars to the strip. A maximised
+    // work area and fits the scroll bars to the strip. The window keeps its place and height; one
+    // that grows past the right edge of the work area moves left as far as it must. A maximised
     // window keeps its size.
     void FitToStrip();
+    // Pages past `lastPage`, left from an earlier, longer layout, leave the strip with their numbers,
+    // markers and shadows.
+    void ParkPagesAfter(int lastPage);
     // Moves the strip to `top` as the player does when it follows the play, and the vertical bar to
     // the place that shows (within its range), without running its Change.
     void FollowStripTo(double top);
@@ -76,6 +82,9 @@ public:
     std::function<void(int page)> OpenEditor;    // double-click: the note editor at the cursor
     // The part of the desktop the window may cover; unset, the work area of its screen.
     std::function<QRect()> WorkArea;
+    // What the window stands beside the first time it shows (the page-setup panel, on the desktop);
+    // unset or empty, the window manager places it.
+    std::function<QRect()> KeepClear;
 
 protected:
     void closeEvent(QCloseEvent* e) override;
@@ -84,8 +93,10 @@ protected:
 
 private:
     QRect workArea() const;
+    void placeFirstTime();
     void focusFirstPage();
     bool loaded_ = false;
+    bool placed_ = false;     // shown once: its place is the user's
     bool following_ = false;  // the player moves the strip itself
     bool minimised_ = false;  // minimised by the program: off the screen, still counted as shown
 };

@@ -1,10 +1,13 @@
 // The program on an X server under a window manager, driven with real pointer and key input
 // (XTest, through xdotool): the main window covers the screen without the full-screen state (the
 // work area beside a task bar), the lyrics window and the page window stay above it when the user
-// clicks into the track view, a save dialog stands above them, and a cancelled page export shows no
-// page window. The places to click come from the same window laid out headless at the same screen
-// size. Skipped only when the X server or the window manager cannot be started.
+// clicks into the track view, a save dialog stands above them, a cancelled page export shows no
+// page window, and the page window leaves the page-setup panel usable, keeps the place the user
+// gives it and stays below the program's message boxes. The places to click come from the same
+// window laid out headless at the same screen size. Skipped only when the X server or the window
+// manager cannot be started.
 #include <QElapsedTimer>
+#include <QMargins>
 #include <QProcess>
 #include <QRect>
 #include <QThread>
@@ -140,15 +143,17 @@ public:
         });
         return id;
     }
+    // A window's own area (without the frame) on the screen.
     QRect Geometry(const QString& id) const {
         QRect r;
-        const QString text = Run(display_, "xdotool", {"getwindowgeometry", "--shell", id}).value_or("");
-        for (const QString& line : text.split('\n')) {
-            const QString value = line.section('=', 1);
-            if (line.startsWith("X=")) r.moveLeft(value.toInt());
-            if (line.startsWith("Y=")) r.moveTop(value.toInt());
-            if (line.startsWith("WIDTH=")) r.setWidth(value.toInt());
-            if (line.startsWith("HEIGHT=")) r.setHeight(value.toInt());
+        const QString text = Run(display_, "xwininfo", {"-id", id}).value_or("");
+        for (QString line : text.split('\n')) {
+            line = line.trimmed();
+            const int value = line.section(':', 1).trimmed().toInt();
+            if (line.startsWith("Absolute upper-left X:")) r.moveLeft(value);
+            if (line.startsWith("Absolute upper-left Y:")) r.moveTop(value);
+            if (line.startsWith("Width:")) r.setWidth(value);
+            if (line.startsWith("Height:")) r.setHeight(value);
         }
         return r;
     }
@@ -161,11 +166,34 @@ public:
             .has_value();
     }
     bool Key(const QString& key) const { return Run(display_, "xdotool", {"key", key}).has_value(); }
+    bool Type(const QString& text) const { return Run(display_, "xdotool", {"type", text}).has_value(); }
+    // A drag with the left button held, in steps as a hand moves.
+    bool Drag(QPoint from, QPoint to) const {
+        const auto at = [&](QPoint p) {
+            return Run(display_, "xdotool", {"mousemove", "--sync", QString::number(p.x()), QString::number(p.y())})
+                .has_value();
+        };
+        return at(from) && Run(display_, "xdotool", {"mousedown", "1"}) && at(from + QPoint(8, 8)) &&
+               at((from + to) / 2) && at(to) && Run(display_, "xdotool", {"mouseup", "1"});
+    }
+    bool Viewable(const QString& id) const {
+        return Run(display_, "xwininfo", {"-id", id}).value_or("").contains("IsViewable");
+    }
+    // The frame the window manager put around a window (left, top, right, bottom).
+    QMargins Frame(const QString& id) const {
+        const QStringList n = Property(id, "_NET_FRAME_EXTENTS").section('=', 1).split(',', Qt::SkipEmptyParts);
+        if (n.size() < 4) return {};
+        return QMargins(n[0].trimmed().toInt(), n[2].trimmed().toInt(), n[1].trimmed().toInt(), n[3].trimmed().toInt());
+    }
 
 private:
     QProcess server_, wm_, program_;
     QString display_;
 };
+
+std::string Text(const QRect& r) {
+    return QString("%1,%2 %3x%4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height()).toStdString();
+}
 
 class DesktopTest : public Form1Test {
 protected:
@@ -179,7 +207,7 @@ protected:
 
 TEST_F(DesktopTest, PageAndLyricsWindowsStayAboveTheMainWindowUnderAWindowManager) {
     app::Form1& layout = start();
-    const QPoint exportPages = Centre(layout, layout.Command2[25]);
+    const QPoint exportPages = Centre(layout, layout.Command2[app::kExportPagesButton]);
     const QPoint pageWindow = Centre(layout, layout.Command4[1]);
     const QPoint lyricsWindow = Centre(layout, layout.Command4[0]);
     const QRect trackView(layout.Picture3.widget()->mapTo(&layout, QPoint(0, 0)),
@@ -253,4 +281,66 @@ TEST_F(DesktopTest, TheMainWindowFillsTheWorkAreaBesideATaskBar) {
     const QString main = x.WaitForClient("合唱排练");
     ASSERT_FALSE(main.isEmpty()) << "the main window never showed";
     EXPECT_EQ(x.Geometry(main), *area);
+}
+
+// Under openbox and icewm: the page window first shows beside the page-setup panel, inside the work
+// area and clear of the command column, so the panel's controls take the clicks; a message box of
+// the panel stands above the page window; a page setup leaves the window where the user moved it.
+TEST_F(DesktopTest, ThePageWindowLeavesThePanelFreeAndKeepsItsPlace) {
+    app::Form1& layout = start();
+    const QPoint pageWindow = Centre(layout, layout.Command4[1]);
+    const QPoint panelButton = Centre(layout, layout.Command10[2]);
+    const QPoint typeset = Centre(layout, layout.Command10[4]);
+    const QPoint topMargin = Centre(layout, layout.Text9[2]);
+    const QRect panel(layout.Picture16.widget()->mapTo(&layout, QPoint()), layout.Picture16.widget()->size());
+    const int column = layout.Picct.widget()->mapTo(&layout, QPoint(int(layout.Picct.Width()), 0)).x();
+    form.reset();
+
+    for (const char* wm : {"openbox", "icewm"}) {
+        SCOPED_TRACE(wm);
+        XSession x;
+        const QString why = x.Start(wm);
+        if (!why.isEmpty()) GTEST_SKIP() << why.toStdString();
+        x.StartProgram();
+        ASSERT_FALSE(x.WaitForClient("合唱排练").isEmpty()) << "the main window never showed";
+        const QRect area = x.WorkArea().value_or(QRect(0, 0, kScreenWidth, kScreenHeight));
+        ASSERT_TRUE(x.Click(pageWindow));
+        const QString pages = x.WaitForClient("简谱窗口");
+        ASSERT_FALSE(pages.isEmpty()) << "the page window never showed";
+        QRect client;
+        // The frame is announced once the window manager has put it around the window.
+        ASSERT_TRUE(WaitFor([&] { return !x.Frame(pages).isNull(); }));
+        client = x.Geometry(pages);
+        const QRect outer = client.marginsAdded(x.Frame(pages));
+        EXPECT_TRUE(area.contains(client)) << "the pages run past the work area " << Text(client) << " " << Text(area);
+        EXPECT_FALSE(outer.intersects(panel)) << "the page window covers the page-setup panel";
+        EXPECT_GE(outer.left(), column) << "the page window covers the command column";
+
+        // A margin out of range: the message stands above the page window.
+        ASSERT_TRUE(x.Click(panelButton));
+        ASSERT_TRUE(x.Click(topMargin));
+        ASSERT_TRUE(x.Key("ctrl+a") && x.Type("300"));
+        ASSERT_TRUE(x.Click(typeset));
+        const QString box = x.WaitForClient("提示");
+        ASSERT_FALSE(box.isEmpty()) << "no message";
+        EXPECT_TRUE(x.Viewable(pages)) << "the page window left the screen for the panel";
+        const QStringList stacking = x.RootWindows("_NET_CLIENT_LIST_STACKING");
+        EXPECT_GT(stacking.indexOf(box), stacking.indexOf(pages)) << "the message opened behind the page window";
+        ASSERT_TRUE(x.Key("Return"));
+        ASSERT_TRUE(WaitFor([&] { return x.Client("提示").isEmpty(); }));
+
+        // Moved by the user, the window stays there through a page setup (and when shown again).
+        const QPoint title(outer.center().x(), outer.top() + x.Frame(pages).top() / 2);
+        ASSERT_TRUE(x.Drag(title, title + QPoint(-40, 16)));
+        QRect placed;
+        ASSERT_TRUE(WaitFor([&] { return (placed = x.Geometry(pages)) != client; }));
+        ASSERT_TRUE(x.Click(topMargin));
+        ASSERT_TRUE(x.Key("ctrl+a") && x.Type("1.50"));
+        ASSERT_TRUE(x.Click(typeset));
+        ASSERT_TRUE(x.Click(pageWindow));  // handled after the page setup: hides the window
+        ASSERT_TRUE(WaitFor([&] { return !x.Viewable(pages); }));
+        ASSERT_TRUE(x.Click(pageWindow));
+        ASSERT_TRUE(WaitFor([&] { return x.Viewable(pages); }));
+        EXPECT_EQ(Text(x.Geometry(pages)), Text(placed));
+    }
 }

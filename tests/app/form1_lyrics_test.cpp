@@ -153,6 +153,85 @@ TEST_F(LyricsTest, InsertAndDeleteKeys) {
     EXPECT_EQ(f.journal.ListCount(), entries);
 }
 
+// A verse the lyric has no field for yet: the box opens with the empty fields added and the caret in
+// the chosen one, so what is typed becomes that verse and the verses before it stay. Notes of one, two
+// and four verses, verses 2 to 4; Enter with nothing typed keeps the lyric as it was.
+TEST_F(LyricsTest, TypingALaterVerseKeepsTheEarlierOnes) {
+    Form1& f = open({{0, 48, 60, U("春")}, {96, 48, 62, "a|b"}, {192, 48, 64, "w|x|y|z"}});
+    f.HScroll4.SetValue(4);
+    struct Case {
+        int label, verse;
+        QString box;  // what the box opens with, the selection shown as [..]
+        QString stored;  // after typing "N" and Enter
+    };
+    const Case cases[] = {
+        {1, 1, U("春|[]"), U("春|N")},  {1, 2, U("春||[]"), U("春||N")},      {1, 3, U("春|||[]"), U("春|||N")},
+        {2, 1, "a|[b]", "a|N"},         {2, 2, "a|b|[]", "a|b|N"},            {2, 3, "a|b||[]", "a|b||N"},
+        {3, 1, "w|[x]|y|z", "w|N|y|z"}, {3, 2, "w|x|[y]|z", "w|x|N|z"},       {3, 3, "w|x|y|[z]", "w|x|y|N"},
+    };
+    const QString kept[] = {U("春"), "a|b", "w|x|y|z"};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.stored.toStdString());
+        for (int r = 0; r < 3; ++r) row(r).Lyric = kept[r];
+        f.RefreshPianoRoll();
+        f.Combo8.SetListIndex(c.verse);
+        QTest::mouseDClick(f.Labnot[c.label].widget(), Qt::LeftButton, {}, QPoint(3, 3));
+        QString shown = box()->text();
+        shown.insert(box()->selectionStart() >= 0 ? box()->selectionEnd() : box()->cursorPosition(), ']');
+        shown.insert(box()->selectionStart() >= 0 ? box()->selectionStart() : box()->cursorPosition(), '[');
+        EXPECT_EQ(shown, c.box);
+        key(Qt::Key_Return);  // nothing typed: the lyric stays as it was
+        EXPECT_EQ(row(c.label - 1).Lyric, kept[c.label - 1]);
+        QTest::mouseDClick(f.Labnot[c.label].widget(), Qt::LeftButton, {}, QPoint(3, 3));
+        QTest::keyClicks(box(), "N");
+        key(Qt::Key_Return);
+        EXPECT_EQ(row(c.label - 1).Lyric, c.stored);
+        EXPECT_EQ(tail(2).first().section("S=", -1), c.stored);
+    }
+    // With two verses, as a choir sets it: verse 2 typed note by note, the box moving on with Enter.
+    for (int r = 0; r < 3; ++r) row(r).Lyric = kept[r];
+    row(1).Lyric = "a";
+    f.RefreshPianoRoll();
+    f.HScroll4.SetValue(2);
+    f.Combo8.SetListIndex(1);
+    f.Check5[0].SetValue(1);
+    QTest::mouseDClick(f.Labnot[1].widget(), Qt::LeftButton, {}, QPoint(3, 3));
+    QInputMethodEvent typed;  // as an input method types it
+    typed.setCommitString(U("秋"));
+    QApplication::sendEvent(box(), &typed);
+    key(Qt::Key_Return);
+    EXPECT_EQ(box()->text(), "a|");
+    EXPECT_EQ(box()->cursorPosition(), 2);
+    QTest::keyClicks(box(), "b");
+    key(Qt::Key_Return);
+    EXPECT_EQ(lyrics(), U("春|秋 a|b w|x|y|z"));
+}
+
+// Insert and Delete shift one verse and keep every other verse of the notes, also where a note holds
+// more verses than the song's count or the chosen verse lies beyond it.
+TEST_F(LyricsTest, InsertAndDeleteKeepTheOtherVerses) {
+    struct Case {
+        int verses, verse;
+        Qt::Key key;
+        const char* lyrics;
+    };
+    const Case cases[] = {
+        {2, 1, Qt::Key_Insert, "A| a| w|b|y|z"}, {2, 1, Qt::Key_Delete, "A|b a|x w||y|z"},
+        {4, 2, Qt::Key_Insert, "A||| a|b|| w|x||z"}, {4, 3, Qt::Key_Delete, "A||| a|b||z w|x|y|"},
+        {2, 3, Qt::Key_Insert, "A||| a|b|| w|x|y|"}, {2, 2, Qt::Key_Delete, "A|| a|b|y w|x||z"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.lyrics);
+        form.reset();
+        Form1& f = open({{0, 48, 60, "A"}, {96, 48, 62, "a|b"}, {192, 48, 64, "w|x|y|z"}});
+        f.HScroll4.SetValue(c.verses);
+        f.Combo8.SetListIndex(c.verse);
+        QTest::mouseDClick(f.Labnot[1].widget(), Qt::LeftButton, {}, QPoint(3, 3));
+        key(c.key);
+        EXPECT_EQ(lyrics(), c.lyrics);
+    }
+}
+
 TEST_F(LyricsTest, LyricInsertionPanel) {
     Form1& f = open({{0, 48, 60, "a"}, {48, 48, 60, "b"}, {96, 48, 60, "c"}, {144, 48, 60, "d"}, {192, 48, 60, "e"}});
     auto openPanel = [&] {

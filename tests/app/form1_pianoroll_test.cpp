@@ -213,9 +213,43 @@ TEST_F(RollTest, LabelsMoveResizeSelectAndOpenTheEntryBox) {
         return static_cast<QLineEdit*>(f.Text2.widget());
     };
     EXPECT_EQ(entry(6)->selectedText(), "b");
-    EXPECT_EQ(entry(7)->selectedText(), "-");
+    // "-" holds verse 1 only: verse 2 gets an empty field of its own, the caret in it.
+    EXPECT_EQ(entry(7)->text(), "-|");
+    EXPECT_FALSE(entry(7)->hasSelectedText());
+    EXPECT_EQ(entry(7)->cursorPosition(), 2);
     EXPECT_EQ(entry(8)->text(), "/t");
     EXPECT_EQ(entry(9)->text(), "/mnote");
+}
+
+// Notes selected in the file (kept by the save) count as a selection when the roll opens: the first
+// plain click on a note clears them, and ↑ moves only the note clicked.
+TEST_F(RollTest, AStoredSelectionIsClearedByTheFirstPlainClick) {
+    Form1& f = open(false);
+    notes({{0, 48, 60, "a", -1}, {96, 48, 62, "b", 0}, {192, 48, 64, "c", -1}});
+    ASSERT_EQ(f.SelectionActive, 0);
+    QTest::mouseClick(f.Command4[5].widget(), Qt::LeftButton);
+    ASSERT_TRUE(f.Picture6.Visible());
+    int k = 1;
+    while (f.Labnot[k].Tag != "1") ++k;
+    QTest::mouseClick(label(k), Qt::LeftButton, {}, QPoint(5, 5));
+    EXPECT_EQ(std::vector<int>({row(0).Selected, row(1).Selected, row(2).Selected}), std::vector<int>({0, -1, 0}));
+    key(Qt::Key_Up);
+    EXPECT_EQ(std::vector<int>({row(0).Pitch, row(1).Pitch, row(2).Pitch}), std::vector<int>({60, 63, 64}));
+    // The same for a song opened while the roll is shown.
+    QTest::mouseClick(canvas(), Qt::LeftButton, {}, QPoint(900, 20));
+    ASSERT_EQ(f.SelectionActive, 0);
+    row(2).Selected = -1;
+    dialogs.fileAnswers.push_back(path("kept.brc"));
+    f.Command2_Click(kSaveButton);
+    dialogs.msgBoxAnswers.push_back(vb::vbNo);
+    dialogs.fileAnswers.push_back(path("kept.brc"));
+    QTest::mouseClick(f.Command2[kOpenButton].widget(), Qt::LeftButton);
+    ASSERT_EQ(row(2).Selected, -1);
+    f.RefreshPianoRoll();
+    k = 1;
+    while (f.Labnot[k].Tag != "0") ++k;
+    QTest::mouseClick(label(k), Qt::LeftButton, {}, QPoint(5, 5));
+    EXPECT_EQ(std::vector<int>({row(0).Selected, row(1).Selected, row(2).Selected}), std::vector<int>({-1, 0, 0}));
 }
 
 TEST_F(RollTest, NoteMenuCommands) {

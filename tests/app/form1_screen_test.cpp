@@ -8,8 +8,11 @@
 #include <QTest>
 #include <QTimer>
 #include <QTranslator>
+#include <QScrollArea>
 #include <QWheelEvent>
+#include <QtTest/qtestspontaneevent.h>
 #include <csignal>
+#include <map>
 
 #include "app/form1_fixture.h"
 #include "app/startup.h"
@@ -137,7 +140,11 @@ TEST_F(ScreenTest, AShortWorkAreaKeepsTheClockAndTheTitleBlockInView) {
     const QRect group = inWindow(f.Frame1[4]);
     EXPECT_LE(group.bottom(), f.height() - 1);
     QRect above = inWindow(f.Frame1[3]);
-    for (int index : {0, 2, 1, 8, 25, 5, 7, 26, 4, -1}) {
+    // -1: the clock.
+    for (int index : std::initializer_list<int>{app::kNewButton, app::kOpenButton, app::kSaveButton,
+                                                app::kExportMidiButton, app::kExportPagesButton,
+                                                app::kSettingsPanelButton, app::kMinimiseButton, app::kPrintButton,
+                                                app::kExitButton, -1}) {
         const QRect r = inWindow(index < 0 ? static_cast<const vb::Control&>(f.Command14) : f.Command2[index]);
         EXPECT_TRUE(group.contains(r)) << index;
         EXPECT_GT(r.top(), above.bottom()) << index;
@@ -145,6 +152,87 @@ TEST_F(ScreenTest, AShortWorkAreaKeepsTheClockAndTheTitleBlockInView) {
         above = r;
     }
     EXPECT_EQ(inWindow(f.Picture13), QRect(103, 742 - 41, 921, 41));
+}
+
+// A work area smaller than the form (960 × 540, a 1920 × 1080 screen at 200 %; 800 × 600): the form
+// keeps its 1024 × 768 layout and scrolls in the window. The wheel over the command column brings
+// "系统" into view, over its lists too without changing them, and each of its buttons takes a click
+// there. At 1024 × 768 and on a short work area nothing scrolls.
+TEST_F(ScreenTest, ASmallWorkAreaScrollsTheFormToEveryControl) {
+    // Every named control's place in the form at 1024 × 768.
+    const auto places = [](Form1& f, QWidget* form) {
+        std::map<QString, QRect> out;
+        for (QWidget* w : form->findChildren<QWidget*>())
+            if (w->window() == &f && w->objectName().contains('_'))
+                out[w->objectName()] = QRect(w->mapTo(form, QPoint()), w->size());
+        return out;
+    };
+    Form1& full = build(services(dir.path(), 1024, 768));
+    full.Timload_Timer();
+    full.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&full));
+    const std::map<QString, QRect> designed = places(full, &full);
+    for (const QSize area : {QSize(960, 540), QSize(800, 600)}) {
+        SCOPED_TRACE(area.width());
+        form.reset();
+        dialogs.calls.clear();
+        Form1& f = build(services(dir.path(), area.width(), area.height()));
+        f.Timload_Timer();
+        f.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&f));
+        EXPECT_EQ(f.size(), area);
+        EXPECT_EQ(f.ScreenWidthPx, 1024);
+        EXPECT_EQ(f.ScreenHeightPx, 768);
+        QWidget* scrolled = f.Picct.widget()->parentWidget();
+        ASSERT_NE(scrolled, &f);
+        for (const auto& [name, place] : places(f, scrolled))
+            EXPECT_EQ(place, designed.at(name)) << name.toStdString();
+        EXPECT_EQ(f.Picture13.widget()->geometry(), QRect(103, 727, 921, 41));
+        // The pointer over the command column, the wheel turned down notch by notch.
+        const QPoint over(50, area.height() / 2);
+        const QString grid = f.Combo2[1].Text();
+        const auto inView = [&](const vb::Control& c) {
+            const QRect r(c.widget()->mapTo(&f, QPoint()), c.widget()->size());
+            return f.rect().contains(r);
+        };
+        const auto wheelDownTo = [&](const vb::Control& c) {
+            for (int notch = 0; notch < 20 && !inView(c); ++notch) {
+                QWheelEvent e(over, f.mapToGlobal(over), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
+                              Qt::NoScrollPhase, false);
+                QSpontaneKeyEvent::setSpontaneous(&e);
+                qApp->notify(f.windowHandle(), &e);
+            }
+        };
+        wheelDownTo(f.Command14);
+        EXPECT_EQ(f.Combo2[1].Text(), grid);
+        for (int index : {app::kNewButton, app::kOpenButton, app::kSaveButton, app::kExportMidiButton,
+                           app::kExportPagesButton, app::kSettingsPanelButton, app::kMinimiseButton, app::kPrintButton,
+                           app::kExitButton}) {
+            ASSERT_TRUE(inView(f.Command2[index])) << index;
+            const QPoint centre = f.Command2[index].widget()->mapTo(&f, f.Command2[index].widget()->rect().center());
+            EXPECT_EQ(f.childAt(centre), f.Command2[index].widget()) << index;
+        }
+        ASSERT_TRUE(inView(f.Command14));
+        // "简谱设置" opens its panel in view.
+        ASSERT_TRUE(inView(f.Command10[2]));
+        ASSERT_FALSE(inView(f.Picture16));
+        QTest::mouseClick(f.Command10[2].widget(), Qt::LeftButton);
+        ASSERT_TRUE(f.Picture16.Visible());
+        EXPECT_TRUE(inView(f.Picture16));
+        QTest::mouseClick(f.Command10[5].widget(), Qt::LeftButton);
+        wheelDownTo(f.Command2[app::kNewButton]);
+        // 新建 takes a real click where it shows: the save question of New.
+        dialogs.msgBoxAnswers.push_back(vb::vbNo);
+        QTest::mouseClick(f.Command2[app::kNewButton].widget(), Qt::LeftButton);
+        ASSERT_FALSE(dialogs.MsgBoxCalls().empty());
+        EXPECT_EQ(dialogs.MsgBoxCalls().back().prompt, "当前正在编辑的文件没有保存。是否先保存?");
+    }
+    for (const QSize area : {QSize(1024, 768), QSize(1024, 742), QSize(1280, 700)}) {
+        form.reset();
+        Form1& f = build(services(dir.path(), area.width(), area.height()));
+        EXPECT_EQ(f.findChild<QScrollArea*>(), nullptr) << area.height();
+        EXPECT_EQ(QSize(f.ScreenWidthPx, f.ScreenHeightPx), area);
+    }
 }
 
 // The key of "信息显示" keeps to one line on its row, right of its caption and inside the group, in

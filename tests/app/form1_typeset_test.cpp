@@ -28,6 +28,15 @@ protected:
         QTest::mouseClick(f.Command10[4].widget(), Qt::LeftButton);
     }
     QWidget* page(Form1& f, int i) { return f.Form3().Picpage[i].widget(); }
+    // The page window shown by the toolbar's "谱" for the first time, on a desktop whose work area is `area`.
+    typeset::Form3& showPageWindow(Form1& f, QRect area) {
+        typeset::Form3& w = f.Form3();
+        w.WorkArea = [area] { return area; };
+        f.show();
+        QTest::mouseClick(f.Command4[1].widget(), Qt::LeftButton);
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(&w));
+        return w;
+    }
     // A turn of the wheel at `at` in `window` (in eighths of a degree, 120 a notch), delivered as
     // the window system delivers it: to the widget under the pointer, then up to its containers.
     static void Turn(QWidget& window, QPoint at, QPoint angle) {
@@ -172,11 +181,11 @@ TEST_F(TypesetTest, SongAndPartChangesRelayoutQuietly) {
     Form1& f = start();
     // A new song of another length gets its own line table.
     f.Text1[1].SetText("60");
-    f.Command2_Click(12);
+    f.Command2_Click(kSongSettingsOkButton);
     EXPECT_EQ(f.Lines.Starts[f.Lines.LastSystem + 1], f.song->SongLength);
     EXPECT_LT(f.Lines.LastSystem, 19);
     dialogs.msgBoxAnswers.push_back(vb::vbNo);  // New: no save
-    f.Command2_Click(0);
+    f.Command2_Click(kNewButton);
     EXPECT_EQ(f.Lines.LastSystem, 19);
     EXPECT_EQ(f.Page.LastPage, 6);
     dialogs.calls.clear();
@@ -244,11 +253,13 @@ TEST_F(TypesetTest, PageClicksLocateAndChooseTheRowsPart) {
 // scrolls sideways. The wheel turns the pages over a page and over the bars.
 TEST_F(TypesetTest, ThePageWindowFitsEachPaperAndTheWheelScrollsIt) {
     Form1& f = start();
-    typeset::Form3& w = f.Form3();
-    w.WorkArea = [] { return QRect(0, 0, 1024, 740); };
-    f.show();
-    QTest::mouseClick(f.Command4[1].widget(), Qt::LeftButton);
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    typeset::Form3& w = showPageWindow(f, QRect(0, 0, 1024, 740));
+    // First shown below the page-setup panel (no room right of it), down to the work area's end.
+    const QRect panel(f.Picture16.widget()->mapToGlobal(QPoint()), f.Picture16.widget()->size());
+    EXPECT_FALSE(w.frameGeometry().intersects(panel));
+    EXPECT_GT(w.y(), panel.bottom());
+    EXPECT_LE(w.geometry().bottom(), 739);
+    const int top = w.y(), height = w.height();
     struct Case {
         int paper, orientation, width, across;
     };
@@ -260,6 +271,7 @@ TEST_F(TypesetTest, ThePageWindowFitsEachPaperAndTheWheelScrollsIt) {
         QTest::mouseClick(f.Option1[c.orientation].widget(), Qt::LeftButton);
         typeset(f);
         EXPECT_EQ(w.width(), c.width);
+        EXPECT_EQ(std::pair(w.y(), w.height()), std::pair(top, height));  // only the width follows the paper
         EXPECT_LE(w.frameGeometry().right(), 1023);
         EXPECT_EQ(w.HScroll1.Visible(), c.across > 0);
         EXPECT_EQ(w.HScroll1.Max(), c.across);
@@ -270,7 +282,7 @@ TEST_F(TypesetTest, ThePageWindowFitsEachPaperAndTheWheelScrollsIt) {
     f.Combo6.SetListIndex(0);
     QTest::mouseClick(f.Option1[1].widget(), Qt::LeftButton);
     typeset(f);
-    const QPoint onPage(300, 300);
+    const QPoint onPage(300, w.height() / 2);
     ASSERT_TRUE(page(f, 0)->isAncestorOf(w.childAt(onPage)) || w.childAt(onPage) == page(f, 0));
     const int notch = QApplication::wheelScrollLines() * w.VScroll1.SmallChange();
     Turn(w, onPage, {0, -120});
@@ -407,7 +419,7 @@ TEST_F(TypesetTest, RenderPages) {
     } else {
         dialogs.msgBoxAnswers.push_back(vb::vbNo);
         dialogs.fileAnswers.push_back(song == "offgrid" ? QString::fromUtf8(PROGRAM_DIR "/示范文件/晚风.brc") : song);
-        f.Command2_Click(2);
+        f.Command2_Click(kOpenButton);
         if (song == "offgrid") {  // its first notes played again from the keyboard
             testsongs::ReRecordOffTheGrid(*f.song, 2, 16);
             f.RebuildTimeline();
@@ -462,7 +474,7 @@ TEST_F(TypesetTest, LinesFollowNotesChangedAfterThePageSetup) {
     Form1& f = start();
     dialogs.msgBoxAnswers.push_back(vb::vbNo);
     dialogs.fileAnswers.push_back(QString::fromUtf8(PROGRAM_DIR "/示范文件/晚风.brc"));
-    f.Command2_Click(2);
+    f.Command2_Click(kOpenButton);
     f.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&f));
     QTest::mouseClick(f.Command4[1].widget(), Qt::LeftButton);
@@ -480,6 +492,97 @@ TEST_F(TypesetTest, LinesFollowNotesChangedAfterThePageSetup) {
     const typeset::LineTable refit = f.Lines;
     ASSERT_TRUE(f.RunPageSetup(true));
     EXPECT_EQ(f.Lines, refit);
+}
+
+// Where the work area has no room for the page window beside the page-setup panel (960 × 527, a
+// desktop at 200 %), the window steps off the screen while the panel is open, and comes back to its
+// place, typeset, when 排版 or 确定 closes the panel.
+TEST_F(TypesetTest, ThePageWindowStepsAsideForThePanelWhereTheScreenIsSmall) {
+    Form1& f = start();
+    typeset::Form3& w = showPageWindow(f, QRect(0, 0, 960, 527));
+    const QRect placed = w.geometry();
+    const QRect panel(f.Picture16.widget()->mapToGlobal(QPoint()), f.Picture16.widget()->size());
+    ASSERT_TRUE(w.frameGeometry().intersects(panel));
+    for (int button : {4, 5}) {  // 排版, 确定
+        QTest::mouseClick(f.Command10[2].widget(), Qt::LeftButton);
+        ASSERT_TRUE(f.Picture16.Visible());
+        EXPECT_FALSE(w.isVisible());
+        EXPECT_TRUE(f.Form3_Visible());
+        QTest::mouseClick(f.Command10[button].widget(), Qt::LeftButton);
+        EXPECT_FALSE(f.Picture16.Visible());
+        EXPECT_TRUE(w.isVisible());
+        EXPECT_EQ(w.geometry().topLeft(), placed.topLeft());
+        EXPECT_EQ(w.height(), placed.height());
+    }
+    // Out of the panel's way, the window stays while the panel is open.
+    w.move(placed.x(), panel.bottom() + 10);
+    QTest::mouseClick(f.Command10[2].widget(), Qt::LeftButton);
+    EXPECT_TRUE(w.isVisible());
+}
+
+// The strip holds the pages of the current layout only: after a longer layout on a smaller paper, no
+// page of it (nor its number) is left in the strip over the new pages or past them.
+TEST_F(TypesetTest, ThePageWindowShowsOnlyTheCurrentLayoutsPages) {
+    Form1& f = start();
+    dialogs.msgBoxAnswers.push_back(vb::vbNo);
+    dialogs.fileAnswers.push_back(QString::fromUtf8(PROGRAM_DIR "/示范文件/晚风.brc"));
+    f.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&f));
+    QTest::mouseClick(f.Command2[kOpenButton].widget(), Qt::LeftButton);
+    typeset::Form3& w = f.Form3();
+    QTest::mouseClick(f.Command4[1].widget(), Qt::LeftButton);
+    ASSERT_TRUE(f.Form3_Visible());
+    int longest = 0;
+    for (int paper : {0, 2, 5, 3}) {  // A4, B5, 32开, A3
+        SCOPED_TRACE(f.Combo6.List(paper).toStdString());
+        f.Combo6.SetListIndex(paper);
+        typeset(f);
+        longest = std::max(longest, f.Page.LastPage);
+        const QRect strip(QPoint(0, 0), w.Picjp.widget()->size());
+        QStringList numbers;
+        for (int k = 0; k < typeset::kMaxPages; ++k) {
+            const QWidget* p = page(f, k);
+            const bool inStrip = p->isVisibleTo(w.Picjp.widget()) && strip.intersects(p->geometry());
+            EXPECT_EQ(inStrip, k <= f.Page.LastPage) << k;
+            if (inStrip) numbers << w.Label2[k].Caption();
+        }
+        EXPECT_EQ(numbers.size(), f.Page.LastPage + 1);
+        // Over the last page's middle the strip shows that page.
+        const QWidget* last = page(f, f.Page.LastPage);
+        const QPoint middle = last->geometry().center();
+        QWidget* hit = w.Picjp.widget()->childAt(middle);
+        EXPECT_TRUE(hit == last || last->isAncestorOf(hit));
+    }
+    EXPECT_GT(longest, f.Page.LastPage);
+}
+
+// 新建 with the page window open shows the new song's pages at once, also within five seconds of the
+// last typesetting.
+TEST_F(TypesetTest, NewShowsTheNewSongsMusicInThePageWindow) {
+    Form1& f = start();
+    f.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&f));
+    typeset::Form3& w = f.Form3();
+    QTest::mouseClick(f.Command4[1].widget(), Qt::LeftButton);
+    ASSERT_TRUE(f.Form3_Visible());
+    // Ink of the first system: dark pixels below the title block (the paper is light).
+    auto ink = [&] {
+        const QImage image = w.Picpage[0].Canvas().Image();
+        int n = 0;
+        for (int y = 140; y < 400; ++y)
+            for (int x = 0; x < image.width(); ++x) n += qGray(image.pixel(x, y)) < 96;
+        return n;
+    };
+    const int shown = ink();
+    ASSERT_GT(shown, 500);
+    for (int wait : {0, 6000}) {
+        SCOPED_TRACE(wait);
+        vb::testing::AdvanceClock(wait);
+        dialogs.msgBoxAnswers.push_back(vb::vbNo);
+        QTest::mouseClick(f.Command2[kNewButton].widget(), Qt::LeftButton);
+        EXPECT_GT(ink(), shown * 9 / 10);  // the same score; the paper's own dark specks aside
+        EXPECT_EQ(f.ScoreRowParts, "12345");
+    }
 }
 
 // Start-up lays out the pages without drawing them: a page gets its image when the page window

@@ -375,7 +375,7 @@ TEST_F(PageInkTest, TheSampleSongKeepsItsLineBreaks) {
     Form1& f = start();
     dialogs.msgBoxAnswers.push_back(vb::vbNo);
     dialogs.fileAnswers.push_back(QString::fromUtf8(PROGRAM_DIR "/示范文件/晚风.brc"));
-    f.Command2_Click(2);
+    f.Command2_Click(kOpenButton);
     ASSERT_GT(f.song->SongLength, 0);
     ASSERT_TRUE(f.RunPageSetup(true));
     const typeset::PageSetupResult plain = typeset::ComputePageSetup(f.PanelValues(), *f.song);
@@ -632,7 +632,7 @@ TEST_F(PageInkTest, NotesBarLinesAndBracketsKeepApartSideways) {
          [&](PageInkTest&, doc::Song&) {
              dialogs.msgBoxAnswers.push_back(vb::vbNo);
              dialogs.fileAnswers.push_back(QString::fromUtf8(PROGRAM_DIR "/示范文件/晚风.brc"));
-             form->Command2_Click(2);
+             form->Command2_Click(kOpenButton);
              doc::Song& s = *form->song;
              testsongs::ReRecordOffTheGrid(s, 2, 16);
              // Texts above the rows where the tuplet arcs rise over the ties, and a new section.

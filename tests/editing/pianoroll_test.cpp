@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <tuple>
 
 #include "editing/pianoroll.h"
 #include "support/songs.h"
@@ -191,6 +192,26 @@ TEST(PianoRollLabels, EntryBoxSelection) {
     EXPECT_EQ(EntryTextFor(doc::kSentenceMarker, "abc"), "/t");
     EXPECT_EQ(EntryTextFor(doc::kComment, "note"), "/mnote");
     EXPECT_EQ(EntryTextFor(60, "la"), "la");
+    // A verse past the lyric's fields: empty fields added, the caret in the chosen one; behind the
+    // mark of a note without pitch too. A mark's text is taken whole.
+    struct Case {
+        int pitch;
+        const char* caption;
+        int verse;
+        const char* text;
+        int start, length, padding;
+    };
+    const Case cases[] = {{60, "-", 1, "-|", 2, 0, 1},         {60, "a|b", 3, "a|b||", 5, 0, 2},
+                          {60, "a|b", 1, "a|b", 2, 1, 0},      {doc::kUnpitchedNote, "a", 1, "/xa|", 4, 0, 1},
+                          {doc::kComment, "note", 2, "/mnote", 0, 6, 0}};
+    for (const Case& c : cases) {
+        const EntryField e = EntryFieldFor(c.pitch, c.caption, c.verse);
+        EXPECT_EQ(e.text, c.text);
+        EXPECT_EQ(std::tuple(e.start, e.length, e.padding), std::tuple(c.start, c.length, c.padding)) << c.text;
+    }
+    EXPECT_EQ(WithoutUnusedPadding("a|b||", 2), "a|b");
+    EXPECT_EQ(WithoutUnusedPadding("a|b||x", 2), "a|b||x");
+    EXPECT_EQ(WithoutUnusedPadding("a|||", 1), "a||");
 }
 
 TEST(PianoRollMenu, ClipboardCommands) {

@@ -21,6 +21,28 @@
 #include "platform/midiout.h"
 #include "platform/waveplayer.h"
 
+// --- the output ---
+
+// A device that cannot be opened is told in Chinese first; the sound library's words follow.
+TEST(AudioEngine, ADeviceProblemIsToldInChineseFirst) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"ALSA: Couldn't open audio device: No such file or directory",
+         "没有找到可用的音频设备：找不到声卡，播放时不发声"
+         "（ALSA: Couldn't open audio device: No such file or directory）"},
+        {"ALSA: Couldn't open audio device: Device or resource busy",
+         "没有找到可用的音频设备：声卡正被别的程序占用，播放时不发声"
+         "（ALSA: Couldn't open audio device: Device or resource busy）"},
+        {"Audio target 'pulse' not available",
+         "没有找到可用的音频设备：系统里没有可用的声音驱动，播放时不发声（Audio target 'pulse' not available）"},
+        {"Connection refused", "没有找到可用的音频设备：连接不上系统的声音服务，播放时不发声（Connection refused）"},
+        {"Permission denied", "没有找到可用的音频设备：没有使用声卡的权限，播放时不发声（Permission denied）"},
+        {"Unexpected", "没有找到可用的音频设备：声卡无法打开，播放时不发声（Unexpected）"},
+        {"", "没有找到可用的音频设备：声卡无法打开，播放时不发声"},
+    };
+    for (const auto& [library, shown] : cases)
+        EXPECT_EQ(AudioDeviceProblemText(library), QString::fromUtf8(shown)) << library;
+}
+
 // --- decoding ---
 
 TEST(AudioFile, DecodesStereoAndMonoAtTheFileRate) {

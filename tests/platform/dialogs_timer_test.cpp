@@ -4,11 +4,17 @@
 #include <QApplication>
 #include <QDialogButtonBox>
 #include <QDeadlineTimer>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileSystemModel>
 #include <QFontDialog>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QWindow>
 #include <memory>
 #include <vector>
 
@@ -128,6 +134,85 @@ TEST(Dialogs, RealFontDialogOpensOnTheGivenFont) {
     ASSERT_TRUE(chosen);
     EXPECT_EQ(chosen->name, "宋体");
     EXPECT_EQ(chosen->size, 12);
+}
+
+// A dialog belongs to the window of the program on top: a shown window the main window keeps on top of
+// itself (the page window), the active one of two; the main window when none is shown. Owned by it,
+// the dialog stands above it under every window manager.
+TEST(Dialogs, RealDialogsBelongToTheProgramsWindowOnTop) {
+    QWidget main;
+    main.show();
+    const Qt::WindowFlags onTop = Qt::Dialog | Qt::WindowStaysOnTopHint;
+    QWidget pages(&main, onTop), lyrics(&main, onTop), other(&main, Qt::Dialog);
+    QtDialogs d(&main);
+    struct Case {
+        std::vector<QWidget*> shown;
+        QWidget* active;
+        QWidget* owner;
+    };
+    const Case cases[] = {{{}, nullptr, &main},
+                          {{&pages}, nullptr, &pages},
+                          {{&other}, nullptr, &main},  // not kept on top of the main window
+                          {{&lyrics, &pages}, &lyrics, &lyrics}};
+    for (const Case& c : cases) {
+        for (QWidget* w : {&pages, &lyrics, &other}) w->hide();
+        for (QWidget* w : c.shown) w->show();
+        if (c.active) {
+            c.active->activateWindow();
+            ASSERT_TRUE(QTest::qWaitForWindowActive(c.active));
+        }
+        EXPECT_EQ(d.Owner(), c.owner);
+        QWindow* transientFor = nullptr;
+        QTimer::singleShot(0, [&] {
+            QWidget* box = QApplication::activeModalWidget();
+            ASSERT_NE(box, nullptr);
+            transientFor = box->windowHandle()->transientParent();
+            box->close();
+        });
+        d.MsgBox("打印已经发送", vbOKOnly, "提示");
+        EXPECT_EQ(transientFor, c.owner->windowHandle());
+    }
+}
+
+// A file dialog lists only the files of its filter: the last name of the shared dialog (a project) is
+// not proposed under a MIDI filter, where the dialog would list it; a name the filter takes is.
+TEST(Dialogs, RealFileDialogsListOnlyTheFilesOfTheirFilter) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    for (const char* name : {"a.mid", "wf.brc", "notes.txt"}) {
+        QFile f(dir.filePath(name));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    }
+    struct Case {
+        bool save;
+        const char* proposed;
+        QStringList listed;
+        QString typed;  // the name box
+    };
+    const Case cases[] = {{false, "wf.brc", {"a.mid"}, ""}, {true, "wf.brc", {"a.mid"}, ""},
+                          {true, "wf.mid", {"a.mid"}, "wf.mid"}, {false, "a.mid", {"a.mid"}, "a.mid"}};
+    QtDialogs d;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.proposed);
+        QStringList listed;
+        QString typed;
+        QTimer::singleShot(0, [&] {
+            auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+            ASSERT_NE(dialog, nullptr);
+            auto* model = dialog->findChild<QFileSystemModel*>();
+            ASSERT_NE(model, nullptr);
+            const QModelIndex folder = model->index(dir.path());
+            ASSERT_TRUE(QTest::qWaitFor([&] { return model->rowCount(folder) > 0; }));
+            for (int i = 0; i < model->rowCount(folder); ++i) listed << model->fileName(model->index(i, 0, folder));
+            typed = dialog->findChild<QLineEdit*>("fileNameEdit")->text();
+            dialog->reject();
+        });
+        const FileRequest request{"", "软件合成音乐(*.mid)|*.mid", 1, "", dir.filePath(c.proposed), ""};
+        EXPECT_FALSE(c.save ? d.ShowSave(request) : d.ShowOpen(request));
+        listed.sort();
+        EXPECT_EQ(listed, c.listed);
+        EXPECT_EQ(typed, c.typed);
+    }
 }
 
 // The tests run on the driven clock; this puts a test on real time.
