@@ -1029,7 +1029,6 @@ TEST_F(PageInkTest, VoltasGraceNotesVerseNumbersRepeatsChordsAndLastLinesKeepApa
         if (QString(c.name).startsWith("voltas")) {
             EXPECT_EQ(labels, 6) << c.name;
         }
-        std::printf("[ clashes  ] %s: %d\n", c.name, clashes);
     }
 }
 
@@ -1119,7 +1118,6 @@ TEST_F(PageInkTest, AnImportedChordTrackPrintsItsChordsStacked) {
     EXPECT_EQ(clashes, 0);
     EXPECT_EQ(digits, 32 + 32 * 2 + 8);
     EXPECT_EQ(arcs, 0);  // no tie (the last notes end with the song), no tuplet
-    std::printf("[ clashes  ] an imported chord track: %d\n", clashes);
     // Typesetting changed nothing of the notes.
     for (size_t i = 0; i < imported.size(); ++i) {
         const doc::NoteRecord& n = s.Notes[2][i];
@@ -1127,5 +1125,3 @@ TEST_F(PageInkTest, AnImportedChordTrackPrintsItsChordsStacked) {
                     n.Lyric == imported[i].Lyric) << i;
     }
 }
-
-
