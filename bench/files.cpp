@@ -43,7 +43,7 @@ void BM_SaveCommandFullSong(benchmark::State& state) {
     FillFullSong(*w.form->song);
     w.form->song->ProjectPath = dir.filePath(QStringLiteral("full.brc"));
     for (auto _ : state) {
-        w.form->Command2_Click(1);
+        w.form->Command2_Click(app::kSaveButton);
         if (w.form->song->Modified) state.SkipWithError("save failed");
         w.form->song->Modified = -1;
     }
@@ -56,11 +56,11 @@ void BM_OpenCommandFullSong(benchmark::State& state) {
     const QString path = dir.filePath(QStringLiteral("full.brc"));
     FillFullSong(*w.form->song);
     w.form->song->ProjectPath = path;
-    w.form->Command2_Click(1);
+    w.form->Command2_Click(app::kSaveButton);
     for (auto _ : state) {
         w.form->song->Modified = 0;
         w.dialogs.fileAnswers.push_back(path);
-        w.form->Command2_Click(2);
+        w.form->Command2_Click(app::kOpenButton);
         if (w.form->song->PartCount != doc::kMaxParts) state.SkipWithError("open failed");
     }
 }

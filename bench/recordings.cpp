@@ -93,7 +93,7 @@ int main(int argc, char** argv) {
     clock.start();
     if (f.song->Modified) w.dialogs.msgBoxAnswers.push_back(vb::vbNo);  // the new song is not kept
     w.dialogs.fileAnswers.push_back(song);
-    f.Command2_Click(2);  // Open
+    f.Command2_Click(app::kOpenButton);  // Open
     const double opened = clock.nsecsElapsed() / 1e6;
     bool answered = false;
     QTimer::singleShot(0, [&] { answered = true; });

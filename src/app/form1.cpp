@@ -31,10 +31,21 @@ QLabel* StaticCaption(QWidget* parent, const QString& text, int x, int y, int w 
     return l;
 }
 
-// The buttons of "系统" top to bottom (Command2 indexes); the clock follows them.
-constexpr std::pair<int, const char*> kSystemButtons[] = {{0, "新建"},     {2, "打开"},     {1, "保存"},
-                                                          {8, "导出MIDI"}, {25, "导出简谱"}, {5, "系统设置"},
-                                                          {7, "最小化"},   {26, "打印"},     {4, "退出"}};
+// The buttons of "系统" top to bottom; the clock follows them.
+constexpr std::pair<int, const char*> kSystemButtons[] = {
+    {kNewButton, "新建"},         {kOpenButton, "打开"},          {kSaveButton, "保存"},
+    {kExportMidiButton, "导出MIDI"}, {kExportPagesButton, "导出简谱"}, {kSettingsPanelButton, "系统设置"},
+    {kMinimiseButton, "最小化"},    {kPrintButton, "打印"},         {kExitButton, "退出"}};
+
+// The designed heights of the command column's groups, "信息显示" to "系统".
+constexpr int kCommandGroupHeight[5] = {161, 169, 65, 113, 201};
+
+// A control of a control array, its caption and its place.
+struct Place {
+    int index;
+    const char* caption;
+    int x, y, w, h;
+};
 
 // Hands a wheel turned over a control without the keyboard focus to the scrolled form.
 class FormWheel : public QObject {
@@ -97,7 +108,32 @@ void Form1::midiOutShortMsg(uint32_t message) {
 // The design of the window: captions, fonts and the places of the controls that start-up does not
 // move. The regions over the screen are placed by InitMainWindow.
 void Form1::CreateControls() {
-    // Song ruler.
+    CreateSongRuler();
+    CreateCommandColumn();
+    CreateEditGroup();
+    CreateSystemGroup();
+    CreateTrackView();
+    CreatePianoRoll();
+    CreateTitleBlock();
+    CreateSongSettingsPanel();
+    CreateChangePanels();
+    CreateSettingsPanel();
+    CreateKeyboardPanel();
+    CreateTypesetPanelControls();
+
+    // MIDI import panel.
+    Picture10.Move(300, 60, 360, 300);
+    Picture10.SetBorderStyle(1);
+    Picture10.SetVisible(false);
+    Combo4.Move(168, -200, 120, 20);
+    CreateMidiPanel();
+
+    // The play toggle and the stop button lie over the command column.
+    Check2.widget()->raise();
+    Command3.widget()->raise();
+}
+
+void Form1::CreateSongRuler() {
     Picture1.SetBackColor(0xFFFFFF);
     Label10[0].SetCaption("|←");
     Label10[1].SetCaption("→|");
@@ -128,15 +164,16 @@ void Form1::CreateControls() {
     Line5.SetBorderColor(0xC0C0C0);
     HScroll1.SetHeight(9);
     HScroll2.SetHeight(9);
+}
 
-    // Command column.
+// The command column's groups, with "信息显示", "控制" and "量化" filled.
+void Form1::CreateCommandColumn() {
     Picct.Move(0, 40, 105, 769);
     const char* groups[5] = {"信息显示", "控制", "量化", "编辑", "系统"};
     const int groupTop[5] = {8, 168, 336, 400, 512};
-    const int groupHeight[5] = {161, 169, 65, 113, 201};
     for (int g = 0; g < 5; ++g) {
         Frame1[g].SetCaption(groups[g]);
-        Frame1[g].Move(8, groupTop[g], 89, groupHeight[g]);
+        Frame1[g].Move(8, groupTop[g], 89, kCommandGroupHeight[g]);
     }
     // Position display.
     const char* positionCaptions[5] = {"小节", "节拍", "节奏", "速度", "调号"};
@@ -176,8 +213,10 @@ void Form1::CreateControls() {
         Check4[i].SetCaption("3");
         Check4[i].Move(60, 18 + 24 * i, 27, 16);
     }
-    // "编辑": the toolbar, song settings and typesetting settings.
-    struct Place { int index; const char* caption; int x, y, w, h; };
+}
+
+// "编辑": the toolbar, song settings and typesetting settings.
+void Form1::CreateEditGroup() {
     const Place toolbar[] = {{kLyricsWindowButton, "词", 24, 16, 17, 17}, {kPageWindowButton, "谱", 8, 16, 17, 17},
                              {kPartAudioButton, "定位MP3", 8, 40, 73, 17}, {kDeletePartButton, "X", 64, 16, 17, 17},
                              {kOpenMidiButton, "导入MID", 8, 56, 57, 17},  {kEditorButton, "E", 64, 56, 17, 17},
@@ -193,24 +232,29 @@ void Form1::CreateControls() {
     Command4[kImportMidiButton].Move(264, 240, 73, 17);
     Command4[kCancelImportButton].SetCaption("取消");
     Command4[kCancelImportButton].Move(264, 264, 73, 17);
-    MoveToContainer(Command2[6], Frame1[3].widget());
-    Command2[6].SetCaption("歌曲设置");
-    Command2[6].widget()->setToolTip("设置本歌曲的基本信息");
-    Command2[6].Move(8, 76, 73, 17);
+    MoveToContainer(Command2[kSongSettingsButton], Frame1[3].widget());
+    Command2[kSongSettingsButton].SetCaption("歌曲设置");
+    Command2[kSongSettingsButton].widget()->setToolTip("设置本歌曲的基本信息");
+    Command2[kSongSettingsButton].Move(8, 76, 73, 17);
     Command10[2].SetCaption("简谱设置");
     Command10[2].Move(8, 94, 73, 17);
-    // "系统": the file commands and the clock.
-    for (const auto& [index, caption] : kSystemButtons) Command2[index].SetCaption(caption);
-    PlaceSystemGroup(groupHeight[4]);
-    Command2[8].widget()->setToolTip("导出midi音符文件");
-    Command2[25].widget()->setToolTip("导出简谱模式显示的图片");
-    Command2[3].SetCaption("退出程序");
-    Command2[3].SetVisible(false);
-    Command2[5].SetEnabled(false);  // until the start-up timer has run
-    Command2[21].SetVisible(false);
-    Command14.SetCaption("00-00");
+}
 
-    // Track view: part header column and track area.
+// "系统": the file commands and the clock.
+void Form1::CreateSystemGroup() {
+    for (const auto& [index, caption] : kSystemButtons) Command2[index].SetCaption(caption);
+    PlaceSystemGroup(kCommandGroupHeight[4]);
+    Command2[kExportMidiButton].widget()->setToolTip("导出midi音符文件");
+    Command2[kExportPagesButton].widget()->setToolTip("导出简谱模式显示的图片");
+    Command2[kExitProgramButton].SetCaption("退出程序");
+    Command2[kExitProgramButton].SetVisible(false);
+    Command2[kSettingsPanelButton].SetEnabled(false);  // until the start-up timer has run
+    Command2[kUnusedButton].SetVisible(false);
+    Command14.SetCaption("00-00");
+}
+
+// Track view: part header column and track area.
+void Form1::CreateTrackView() {
     Label1.SetBackColor(0xE0E0E0);
     for (int p = 1; p <= doc::kMaxParts; ++p) {
         const int t = (p - 1) * 120;
@@ -248,8 +292,10 @@ void Form1::CreateControls() {
     Shape1[0].SetBorderColor(0x0000FF);
     Shape1[1].SetBorderColor(0x0000FF);
     Line2.SetBorderColor(0x808080);
+}
 
-    // Piano roll (hidden until the toolbar shows it).
+// Piano roll (hidden until the toolbar shows it).
+void Form1::CreatePianoRoll() {
     Chely.SetCaption("●");
     Chely.Move(4, 6, 20, 20);
     Chegd.SetCaption("★");
@@ -272,8 +318,9 @@ void Form1::CreateControls() {
     for (int i = 0; i < 3; ++i) Combo7[i].Move(0, -5000, 100, 20);
     Combo8.Move(0, -5000, 80, 20);
     List3.Move(0, 0, 160, 300);
+}
 
-    // Title block.
+void Form1::CreateTitleBlock() {
     Picture13.Tag = "1";
     const Place title[] = {{0, "", 8, 0, 380, 20},        {7, "", 8, 22, 380, 16},    {1, "作词:", 400, 4, 36, 16},
                            {4, "", 438, 4, 190, 16},       {2, "作曲:", 400, 22, 36, 16}, {5, "", 438, 22, 190, 16},
@@ -284,8 +331,9 @@ void Form1::CreateControls() {
     }
     Label19[0].SetFontSize(12);
     Label19[0].SetFontBold(true);
+}
 
-    // Song-settings panel.
+void Form1::CreateSongSettingsPanel() {
     Frame2.SetCaption("歌曲设置");
     Frame2.Move(300, 60, 280, 210);
     Frame2.SetVisible(false);
@@ -306,29 +354,31 @@ void Form1::CreateControls() {
     MoveToContainer(Check6[1], Frame2.widget());
     Check6[1].SetCaption("低八度");
     Check6[1].Move(204, 128, 70, 18);
-    MoveToContainer(Command2[12], Frame2.widget());
-    MoveToContainer(Command2[11], Frame2.widget());
-    Command2[12].SetCaption("确定");
-    Command2[12].Move(100, 170, 70, 24);
-    Command2[11].SetCaption("取消");
-    Command2[11].Move(180, 170, 70, 24);
+    MoveToContainer(Command2[kSongSettingsOkButton], Frame2.widget());
+    MoveToContainer(Command2[kSongSettingsCancelButton], Frame2.widget());
+    Command2[kSongSettingsOkButton].SetCaption("确定");
+    Command2[kSongSettingsOkButton].Move(100, 170, 70, 24);
+    Command2[kSongSettingsCancelButton].SetCaption("取消");
+    Command2[kSongSettingsCancelButton].Move(180, 170, 70, 24);
+}
 
-    // Change-point panels.
+// The time-signature, tempo and key change panels Picture2(0..2).
+void Form1::CreateChangePanels() {
     const char* panelCaptions[3] = {"插入节奏更改", "插入速度更改", "插入调号更改"};
-    const int okIndex[3] = {9, 14, 15}, cancelIndex[3] = {10, 13, 16}, deleteIndex[3] = {17, 18, 19};
     for (int i = 0; i < 3; ++i) {
         Picture2[i].Move(300, 40, 210, 84);
         Picture2[i].SetBackColor(0xE0E0E0);
         Picture2[i].SetBorderStyle(1);
         Picture2[i].SetVisible(false);
         StaticCaption(Picture2[i].widget(), panelCaptions[i], 6, 4);
-        for (auto [index, caption, x] : {std::tuple{okIndex[i], "确定", 6}, std::tuple{cancelIndex[i], "取消", 74},
-                                         std::tuple{deleteIndex[i], "删除", 142}}) {
+        for (auto [index, caption, x] :
+             {std::tuple{kChangeOkButton[i], "确定", 6}, std::tuple{kChangeCancelButton[i], "取消", 74},
+              std::tuple{kChangeDeleteButton[i], "删除", 142}}) {
             MoveToContainer(Command2[index], Picture2[i].widget());
             Command2[index].SetCaption(caption);
             Command2[index].Move(x, 54, 62, 22);
         }
-        Command2[deleteIndex[i]].SetVisible(false);
+        Command2[kChangeDeleteButton[i]].SetVisible(false);
     }
     MoveToContainer(Combo3[0], Picture2[0].widget());
     Combo3[0].Move(6, 24, 100, 20);
@@ -339,11 +389,11 @@ void Form1::CreateControls() {
     MoveToContainer(Check6[0], Picture2[2].widget());
     Check6[0].SetCaption("低八度");
     Check6[0].Move(112, 26, 70, 18);
+}
 
-    CreateSettingsPanel();
-    CreateKeyboardPanel();
-
-    // Typesetting panel: the controls the start-up lists fill; its handlers come with typesetting.
+// The typesetting panel's controls that the start-up lists fill, with the samples of its fonts; its
+// captions, further controls and handlers come with typesetting (CreateTypesetPanel).
+void Form1::CreateTypesetPanelControls() {
     Picture16.Move(300, 60, 420, 320);
     Picture16.SetBorderStyle(1);
     Picture16.SetVisible(false);
@@ -377,17 +427,6 @@ void Form1::CreateControls() {
     Command10[4].Move(8, 280, 70, 24);
     Command10[5].SetCaption("确定");
     Command10[5].Move(90, 280, 70, 24);
-
-    // MIDI import panel.
-    Picture10.Move(300, 60, 360, 300);
-    Picture10.SetBorderStyle(1);
-    Picture10.SetVisible(false);
-    Combo4.Move(168, -200, 120, 20);
-    CreateMidiPanel();
-
-    // The play toggle and the stop button lie over the command column.
-    Check2.widget()->raise();
-    Command3.widget()->raise();
 }
 
 // "系统" holds its buttons and the clock 18 pixels apart in its designed height. A window that ends
@@ -432,7 +471,7 @@ void Form1::Form_Load() {
     InitMainWindow();
     // The synthesizer is open before New, so New's program changes reach it.
     if (services_.midi && services_.midi->Open(0)) MidiOutHandle = 1;
-    Command2_Click(0);
+    Command2_Click(kNewButton);
     WMP().SetVolume(HScroll3[kAccompanimentVolumeSlider].Value());
     HScroll3_Change(kNoteWidthSlider);
     File1.SetPath(ProgramPath("peo") + "/");
@@ -449,9 +488,21 @@ void Form1::Form_Load() {
 
 void Form1::InitMainWindow() {
     Lists = BuildStartupLists(services_.programDir);
+    // The page-number positions come first; the other lists follow the layout (FillStartupLists).
     for (const QString& s : Lists.pageNumberPositions) Combo10.AddItem(s);
     Combo10.SetListIndex(kPageNumberPositionStart);
+    FitToWorkArea();
+    PlaceRegions();
+    ParkUnusedControls();
+    PlaceTrackView();
+    for (int i = 0; i < 3; ++i) Picture2[i].SetTop(40);
+    InitViewMeasures();
+    FillStartupLists();
+}
 
+// The window covers the work area; the form's size (ScreenWidthPx, ScreenHeightPx) is the work area's,
+// or the design size where the form scrolls in the window.
+void Form1::FitToWorkArea() {
     // The screen is the work area the window manager announces: the screen less its panels (a
     // task bar would hide the bottom of the window), the whole screen where it announces none.
     QRect screen(0, 0, services_.screenWidth, services_.screenHeight);
@@ -466,9 +517,12 @@ void Form1::InitMainWindow() {
     const QSize form = ScrollFormIfCramped(screen.size());
     ScreenWidthPx = form.width();
     ScreenHeightPx = form.height();
-    const int W = ScreenWidthPx, H = ScreenHeightPx;
+}
 
-    // Regions.
+// The regions over the form: the song ruler, the command column, the track view, the piano roll and
+// the title block, and the piano roll's pieces that take its size.
+void Form1::PlaceRegions() {
+    const int W = ScreenWidthPx, H = ScreenHeightPx;
     Picture1.Move(0, 0, W, 36);
     const int rulerWidth = int(Picture1.Width());
     HScroll1.Move(0, 36, rulerWidth - 100, HScroll1.Height());
@@ -497,10 +551,12 @@ void Form1::InitMainWindow() {
     const int keyHeightMin = int(vb::Int((H - 77) / 52.0)) + 2;
     VScroll3.SetMin(keyHeightMin);
     VScroll3.SetMax(3 * keyHeightMin);
+}
 
-    // Parked controls.
+// Controls not in use wait outside the visible area.
+void Form1::ParkUnusedControls() {
     Combo5.SetTop(-5000);
-    List3.SetTop(H + 20);
+    List3.SetTop(ScreenHeightPx + 20);
     Picture5[10].SetTop(-200);
     Picture11.SetTop(-5000);
     Picture12.SetTop(-5000);
@@ -509,7 +565,10 @@ void Form1::InitMainWindow() {
     for (int i = 0; i < 3; ++i) Combo7[i].SetTop(-5000);
     for (int i = 0; i < 512; ++i) Labnot[i].SetLeft(Picture6.Width() + 500);
     Text2.SetLeft(Picture6.Width() + 20);
+}
 
+// The track canvases at the track area's size and the part header rows.
+void Form1::PlaceTrackView() {
     // Track canvases: the front one in view, the back one just beyond the right edge.
     const double trackWidth = Picture3.Width();
     for (int i = 0; i < 2; ++i) {
@@ -536,9 +595,10 @@ void Form1::InitMainWindow() {
     Shape1[0].Move(0, Shape1[0].Top(), Picture4[0].Width(), Shape1[0].Height());
     Shape1[1].Move(0, Shape1[1].Top(), 158, Shape1[1].Height());
     Line4.SetPoints(0, Line4.Y1(), 0, Line4.Y2());
+}
 
-    for (int i = 0; i < 3; ++i) Picture2[i].SetTop(40);
-
+// The widths and steps the views draw with, from the sliders, the lyric font and the roll's size.
+void Form1::InitViewMeasures() {
     NoteBarWidth = int16_t(HScroll3[kNoteWidthSlider].Value());
     LyricCharWidth = int16_t(vb::Round(Label9.Width() - 2));
     SlantHalfWidth = int16_t(app::SlantHalfWidth(HScroll3[kSlantSlider].Value()));
@@ -548,8 +608,6 @@ void Form1::InitMainWindow() {
     MidiDelay = MidiDelaySeconds(HScroll3[kMidiDelaySlider].Value());
     RollScrollEdge = int16_t(vb::Round(Picture8.Width() * 0.95));
     MenuHoverItem = 0;
-
-    FillStartupLists();
 }
 
 // The least work area the form is laid out in: the title block right of the command column, and the
@@ -641,35 +699,35 @@ void Form1::ShowWordListProblems() {
 
 void Form1::Command2_Click(int index) {
     switch (index) {
-    case 0: NewCommand(); break;
-    case 1: Command2_Save(); break;
-    case 2: Command2_Open(); break;
-    case 3:
-    case 4: ExitProgram(); break;
-    case 5: Frame3.SetVisible(!Frame3.Visible()); break;
-    case 6:
-    case 11:
-    case 12: Command2_SongSettings(index); break;
-    case 7: showMinimized(); break;
-    case 8: Command2_ExportMidi(); break;
-    case 9:
-    case 10:
-    case 13:
-    case 14:
-    case 15:
-    case 16:
-    case 17:
-    case 18:
-    case 19: Command2_ChangePoint(index); break;
-    case 20:
+    case kNewButton: NewCommand(); break;
+    case kSaveButton: Command2_Save(); break;
+    case kOpenButton: Command2_Open(); break;
+    case kExitProgramButton:
+    case kExitButton: ExitProgram(); break;
+    case kSettingsPanelButton: Frame3.SetVisible(!Frame3.Visible()); break;
+    case kSongSettingsButton:
+    case kSongSettingsCancelButton:
+    case kSongSettingsOkButton: Command2_SongSettings(index); break;
+    case kMinimiseButton: showMinimized(); break;
+    case kExportMidiButton: Command2_ExportMidi(); break;
+    case kTimeSigOkButton:
+    case kTimeSigCancelButton:
+    case kTempoCancelButton:
+    case kTempoOkButton:
+    case kKeyOkButton:
+    case kKeyCancelButton:
+    case kTimeSigDeleteButton:
+    case kTempoDeleteButton:
+    case kKeyDeleteButton: Command2_ChangePoint(index); break;
+    case kSettingsOkButton:
         SettingsChanged = -1;
         Frame3.SetVisible(false);
         break;
-    case 22: OpenKeyboardPanel(); break;
-    case 23: Picture14.SetVisible(false); break;
-    case 24: ConfirmKeyboardPanel(); break;
-    case 25: Command2_ExportPages(); break;
-    case 26: Command2_Print(); break;
+    case kKeyboardPanelButton: OpenKeyboardPanel(); break;
+    case kKeyboardCancelButton: Picture14.SetVisible(false); break;
+    case kKeyboardOkButton: ConfirmKeyboardPanel(); break;
+    case kExportPagesButton: Command2_ExportPages(); break;
+    case kPrintButton: Command2_Print(); break;
     default: break;
     }
 }

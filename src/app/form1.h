@@ -1,6 +1,7 @@
 // The main window: every control of the window as a member under its own name, the song and the
 // view state, and the handlers. The handlers live one file per subsystem:
-//   form1.cpp           construction, Form_Load, InitMainWindow (layout and lists), Command2_Click
+//   form1.cpp           construction (the design, region by region), Form_Load, InitMainWindow (the
+//                       layout over the work area and the lists), Command2_Click
 //   form1_files.cpp     New and the control updates of a new song, Exit, minimise, the close request
 //   form1_settings.cpp  system settings: set.ini, the settings panel, sliders, colours, lyric font
 //   form1_keyboard.cpp  keyboard-entry settings: keyset.dat, the key panel, the key-to-note map
@@ -84,6 +85,43 @@ enum ToolbarButton : int {
     kCancelImportButton = 10, // "取消" of the import panel
     kNextVerseButton = 11,    // the verse number
 };
+
+// The main command array Command2: the file commands of "系统", "歌曲设置" of "编辑", and the
+// buttons of the panels they open. One Click handler serves them all (Command2_Click).
+enum MainCommandButton : int {
+    kNewButton = 0,                 // "新建"
+    kSaveButton = 1,                // "保存"
+    kOpenButton = 2,                // "打开"
+    kExitProgramButton = 3,         // "退出程序", hidden
+    kExitButton = 4,                // "退出"
+    kSettingsPanelButton = 5,       // "系统设置": shows or hides the settings panel Frame3
+    kSongSettingsButton = 6,        // "歌曲设置": opens the song-settings panel Frame2
+    kMinimiseButton = 7,            // "最小化"
+    kExportMidiButton = 8,          // "导出MIDI"
+    kTimeSigOkButton = 9,           // the time-signature panel Picture2(0)
+    kTimeSigCancelButton = 10,
+    kSongSettingsCancelButton = 11, // the song-settings panel Frame2
+    kSongSettingsOkButton = 12,
+    kTempoCancelButton = 13,        // the tempo panel Picture2(1)
+    kTempoOkButton = 14,
+    kKeyOkButton = 15,              // the key panel Picture2(2)
+    kKeyCancelButton = 16,
+    kTimeSigDeleteButton = 17,      // "删除" of the three change panels, hidden for a new entry
+    kTempoDeleteButton = 18,
+    kKeyDeleteButton = 19,
+    kSettingsOkButton = 20,         // "确定" of the settings panel Frame3
+    kUnusedButton = 21,             // hidden, no command
+    kKeyboardPanelButton = 22,      // "按键设置" of the settings panel: the key panel Picture14
+    kKeyboardCancelButton = 23,     // the key panel Picture14
+    kKeyboardOkButton = 24,
+    kExportPagesButton = 25,        // "导出简谱": the pages as pictures
+    kPrintButton = 26,              // "打印"
+};
+
+// "确定", "取消" and "删除" of the change panels Picture2(0..2): time signature, tempo, key.
+constexpr int kChangeOkButton[3] = {kTimeSigOkButton, kTempoOkButton, kKeyOkButton};
+constexpr int kChangeCancelButton[3] = {kTimeSigCancelButton, kTempoCancelButton, kKeyCancelButton};
+constexpr int kChangeDeleteButton[3] = {kTimeSigDeleteButton, kTempoDeleteButton, kKeyDeleteButton};
 
 // The values of the position display "信息显示" (Label3).
 enum InfoLabel : int {
@@ -758,8 +796,25 @@ protected:
 private:
     QString pageImageBase_;  // the file name chosen by the last page-image export
     std::vector<int> failedPageImages_;  // pages of that export not written, in the order tried
+    // The window's design (form1.cpp), region by region, in the order CreateControls runs them.
     void CreateControls();
+    void CreateSongRuler();
+    void CreateCommandColumn();
+    void CreateEditGroup();
+    void CreateSystemGroup();
+    void CreateTrackView();
+    void CreatePianoRoll();
+    void CreateTitleBlock();
+    void CreateSongSettingsPanel();
+    void CreateChangePanels();
+    void CreateTypesetPanelControls();
     void PlaceSystemGroup(int height);
+    // The layout over the work area (form1.cpp), in the order InitMainWindow runs them.
+    void FitToWorkArea();
+    void PlaceRegions();
+    void ParkUnusedControls();
+    void PlaceTrackView();
+    void InitViewMeasures();
     void BindHandlers();
     void BindSettingsHandlers();
     void BindKeyboardHandlers();

@@ -420,7 +420,7 @@ void Form1::closeEvent(QCloseEvent* event) {
         return;
     }
     event->ignore();
-    Command2_Click(4);
+    Command2_Click(kExitButton);
 }
 
 }  // namespace app

@@ -18,11 +18,11 @@ void Form1::CreateKeyboardPanel() {
         Labkey[i].Tag = "0";
     }
     Combo5.Move(122, -5000, 120, 20);
-    for (int index : {24, 23}) MoveToContainer(Command2[index], Picture14.widget());
-    Command2[24].SetCaption("确定");
-    Command2[24].Move(262, 160, 76, 24);
-    Command2[23].SetCaption("取消");
-    Command2[23].Move(262, 192, 76, 24);
+    for (int index : {kKeyboardOkButton, kKeyboardCancelButton}) MoveToContainer(Command2[index], Picture14.widget());
+    Command2[kKeyboardOkButton].SetCaption("确定");
+    Command2[kKeyboardOkButton].Move(262, 160, 76, 24);
+    Command2[kKeyboardCancelButton].SetCaption("取消");
+    Command2[kKeyboardCancelButton].Move(262, 192, 76, 24);
     // The sliders and value labels of "设置" were moved into the frame after this panel was made:
     // the panel stands over them.
     Picture14.widget()->raise();

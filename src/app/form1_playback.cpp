@@ -92,7 +92,7 @@ void Form1::StartLearningPlayback() {
     Player.Cue(PlayMode == PlayMode::Idle, CursorSeconds, MidiDelay);
 
     SetLyricsWindowButtonsEnabled(false);
-    for (int i : {6, 2, 0}) Command2[i].SetEnabled(false);
+    for (int i : {kSongSettingsButton, kOpenButton, kNewButton}) Command2[i].SetEnabled(false);
     HScroll3[kZoomSlider].SetEnabled(false);
 
     IsPlaying = -1;
@@ -140,7 +140,7 @@ void Form1::PauseLearningPlayback() {
         if (MediaPlayer* player = WMPS(n)) player->Pause();
     if (services_.wave) services_.wave->CancelPending();  // the clicks placed beyond the pause
     SetLyricsWindowButtonsEnabled(true);
-    for (int i : {6, 2, 0}) Command2[i].SetEnabled(true);
+    for (int i : {kSongSettingsButton, kOpenButton, kNewButton}) Command2[i].SetEnabled(true);
     Shape1[0].SetVisible(true);
     Command3.SetVisible(false);
     const double x = Line4.X1() + PlayLineGap;

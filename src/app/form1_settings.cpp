@@ -61,11 +61,11 @@ void Form1::CreateSettingsPanel() {
     Command1.SetCaption("歌词字体");
     Command1.Move(48, 352, 80, 24);
     Label22[6].SetFontName(kDesignRightsFontName);
-    for (int index : {22, 20}) MoveToContainer(Command2[index], Frame3.widget());
-    Command2[22].SetCaption("按键设置");
-    Command2[22].Move(360, 372, 90, 26);
-    Command2[20].SetCaption("确定");
-    Command2[20].Move(460, 372, 90, 26);
+    for (int index : {kKeyboardPanelButton, kSettingsOkButton}) MoveToContainer(Command2[index], Frame3.widget());
+    Command2[kKeyboardPanelButton].SetCaption("按键设置");
+    Command2[kKeyboardPanelButton].Move(360, 372, 90, 26);
+    Command2[kSettingsOkButton].SetCaption("确定");
+    Command2[kSettingsOkButton].Move(460, 372, 90, 26);
 }
 
 void Form1::BindSettingsHandlers() {

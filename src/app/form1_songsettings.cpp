@@ -28,11 +28,6 @@ void SelectOrShow(vb::ComboBox& box, int index, const QString& text) {
     if (combo) combo->setPlaceholderText(text);
 }
 
-// The button indexes of the change panels: OK, Cancel, Delete of time signature, tempo, key.
-constexpr int kOkButton[3] = {9, 14, 15};
-constexpr int kCancelButton[3] = {10, 13, 16};
-constexpr int kDeleteButton[3] = {17, 18, 19};
-
 }  // namespace
 
 void Form1::BindSongSettingsHandlers() {
@@ -42,10 +37,10 @@ void Form1::BindSongSettingsHandlers() {
 }
 
 // ---------------------------------------------------------------------------------------------
-// Song settings: 6 opens the panel, 11 cancels, 12 confirms.
+// Song settings: "歌曲设置" opens the panel, its "取消" cancels, its "确定" confirms.
 
 void Form1::Command2_SongSettings(int index) {
-    if (index == 6) {
+    if (index == kSongSettingsButton) {
         const doc::SongSettingsPanel p = doc::SongSettingsPanelValues(*song, vb::ItemsOf(Combo1));
         SelectOrShow(Combo1, p.TimeSigListIndex, p.TimeSigText);
         Text1[2].SetText(p.TempoText);
@@ -56,11 +51,11 @@ void Form1::Command2_SongSettings(int index) {
         Frame2.SetVisible(true);
         return;
     }
-    if (index == 11) {
+    if (index == kSongSettingsCancelButton) {
         Frame2.SetVisible(false);
         return;
     }
-    if (index != 12) return;
+    if (index != kSongSettingsOkButton) return;
 
     doc::SongSettingsInput input;
     input.StartText = Text1[0].Text();
@@ -103,7 +98,7 @@ void Form1::ShowChangePanel(const doc::ChangePanel& panel, double left) {
         Check6[0].SetValue(panel.LowOctave ? 1 : 0);
         break;
     }
-    Command2[kDeleteButton[k]].SetVisible(panel.ShowDelete);
+    Command2[kChangeDeleteButton[k]].SetVisible(panel.ShowDelete);
     Picture2[k].SetLeft(left);
     Picture2[k].SetVisible(true);
     Picture2[k].widget()->raise();
@@ -147,7 +142,7 @@ void Form1::Labdh_Click(int index) {
 void Form1::Command2_ChangePoint(int index) {
     int k = -1;
     for (int i = 0; i < 3; ++i)
-        if (index == kOkButton[i] || index == kCancelButton[i] || index == kDeleteButton[i]) k = i;
+        if (index == kChangeOkButton[i] || index == kChangeCancelButton[i] || index == kChangeDeleteButton[i]) k = i;
     if (k < 0) return;
     Picct.SetEnabled(true);
     // A closed panel's buttons act on nothing.
@@ -155,12 +150,12 @@ void Form1::Command2_ChangePoint(int index) {
     const bool loopOn = Check3[kLoopSwitch].Value() == 1;
     const doc::ChangeKind kind = doc::ChangeKind(k);
 
-    if (index == kCancelButton[k]) {
+    if (index == kChangeCancelButton[k]) {
         Picture2[k].SetVisible(false);
         if (PlayMode == PlayMode::ChangePanel) PlayMode = PlayMode::Idle;
         return;
     }
-    if (index == kDeleteButton[k]) {
+    if (index == kChangeDeleteButton[k]) {
         if (!ChangePanels[size_t(k)].ShowDelete) return;
         Picture2[k].SetVisible(false);
         const doc::ChangeResult r = doc::DeleteChange(*song, kind, EditedChangeIndex, PlayMode, loopOn);

@@ -22,7 +22,7 @@ void Form1::BindTimerHandlers() {
 void Form1::Timload_Timer() {
     Timload.SetEnabled(false);
     Check2.SetVisible(true);
-    Command2[5].SetEnabled(true);
+    Command2[kSettingsPanelButton].SetEnabled(true);
     HScroll3_Change(kZoomSlider);
 }
 

@@ -207,7 +207,7 @@ protected:
 
 TEST_F(DesktopTest, PageAndLyricsWindowsStayAboveTheMainWindowUnderAWindowManager) {
     app::Form1& layout = start();
-    const QPoint exportPages = Centre(layout, layout.Command2[25]);
+    const QPoint exportPages = Centre(layout, layout.Command2[app::kExportPagesButton]);
     const QPoint pageWindow = Centre(layout, layout.Command4[1]);
     const QPoint lyricsWindow = Centre(layout, layout.Command4[0]);
     const QRect trackView(layout.Picture3.widget()->mapTo(&layout, QPoint(0, 0)),

@@ -92,7 +92,7 @@ protected:
     // Lets the two seconds of the start-up window (or of the one after New) pass.
     void waitForTheStartUpWindowToEnd() {
         vb::testing::AdvanceClock(2000);
-        ASSERT_TRUE(form->Command2[5].Enabled());
+        ASSERT_TRUE(form->Command2[kSettingsPanelButton].Enabled());
     }
     void closePanels() {
         for (vb::Control* panel : std::initializer_list<vb::Control*>{&form->Frame2, &form->Frame3, &form->Picture10,
@@ -140,13 +140,25 @@ TEST_F(ClicksTest, EveryReachableButtonOfTheWindowAndItsPanelsRaisesItsClick) {
     };
     const Panel panels[] = {
         {"start-up", [&] { closePanels(); }, &f},
-        {"song settings", [&] { closePanels(); click(f.Command2[6]); }, f.Frame2.widget()},
+        {"song settings", [&] { closePanels(); click(f.Command2[kSongSettingsButton]); }, f.Frame2.widget()},
         {"time signature", [&] { closePanels(); locate(); trackKey(Qt::Key_R); }, f.Picture2[0].widget()},
         {"tempo", [&] { closePanels(); locate(); trackKey(Qt::Key_T); }, f.Picture2[1].widget()},
         {"key", [&] { closePanels(); locate(); trackKey(Qt::Key_V); }, f.Picture2[2].widget()},
         {"typesetting", [&] { closePanels(); click(f.Command10[2]); }, f.Picture16.widget()},
-        {"system settings", [&] { closePanels(); waitForTheStartUpWindowToEnd(); click(f.Command2[5]); }, f.Frame3.widget()},
-        {"keys", [&] { closePanels(); click(f.Command2[5]); click(f.Command2[22]); }, f.Picture14.widget()},
+        {"system settings",
+         [&] {
+             closePanels();
+             waitForTheStartUpWindowToEnd();
+             click(f.Command2[kSettingsPanelButton]);
+         },
+         f.Frame3.widget()},
+        {"keys",
+         [&] {
+             closePanels();
+             click(f.Command2[kSettingsPanelButton]);
+             click(f.Command2[kKeyboardPanelButton]);
+         },
+         f.Picture14.widget()},
         {"MIDI import",
          [&] {
              closePanels();
@@ -179,19 +191,20 @@ TEST_F(ClicksTest, CommandColumnAndToolbarByClicks) {
     const QString saved = path("song.brc");
     auto answerFile = [this](const QString& p) { return [this, p] { dialogs.fileAnswers.push_back(p); }; };
     run({
-        on(f.Command2[1], [&] { return QFileInfo(saved).size() > 0; },
+        on(f.Command2[kSaveButton], [&] { return QFileInfo(saved).size() > 0; },
            [&] { f.song->Parts[1].Name = "Tenor"; dialogs.fileAnswers.push_back(saved); }),
-        on(f.Command2[0], [&] { return f.song->Parts[1].Name == "领唱"; }, [&] { f.song->Modified = -1;
+        on(f.Command2[kNewButton], [&] { return f.song->Parts[1].Name == "领唱"; }, [&] { f.song->Modified = -1;
            dialogs.msgBoxAnswers.push_back(vb::vbNo); }),
-        on(f.Command2[2], [&] { return f.song->Parts[1].Name == "Tenor"; }, [&] {
+        on(f.Command2[kOpenButton], [&] { return f.song->Parts[1].Name == "Tenor"; }, [&] {
             f.song->Modified = 0;
             dialogs.fileAnswers.push_back(saved);
         }),
-        on(f.Command2[8], [&] { return QFileInfo(path("song.mid")).size() > 0; }, answerFile(path("song.mid"))),
-        on(f.Command2[6], [&] { return f.Frame2.Visible(); }),
-        on(f.Command2[11], [&] { return !f.Frame2.Visible(); }),
-        on(f.Command2[25], [] { return true; }),
-        on(f.Command2[26], [] { return true; }),
+        on(f.Command2[kExportMidiButton], [&] { return QFileInfo(path("song.mid")).size() > 0; },
+           answerFile(path("song.mid"))),
+        on(f.Command2[kSongSettingsButton], [&] { return f.Frame2.Visible(); }),
+        on(f.Command2[kSongSettingsCancelButton], [&] { return !f.Frame2.Visible(); }),
+        on(f.Command2[kExportPagesButton], [] { return true; }),
+        on(f.Command2[kPrintButton], [] { return true; }),
         on(f.Command10[2], [] { return true; }),
         on(f.Command4[0], [] { return true; }),
         on(f.Command4[1], [&] { return f.Form3_Visible(); }),
@@ -202,10 +215,11 @@ TEST_F(ClicksTest, CommandColumnAndToolbarByClicks) {
            answerFile("/tmp/alto.mp3")),
         on(f.Command4[3], [&] { return f.song->PartCount == partCount - 1; }),
         on(f.Command4[4], [&] { return !f.Picture10.Visible() && dialogs.calls.back().kind == "Open"; }),
-        on(f.Command2[5], [&] { return f.Frame3.Visible(); }, [&] { waitForTheStartUpWindowToEnd(); }),
-        on(f.Command2[5], [&] { return !f.Frame3.Visible(); }),
-        on(f.Command2[7], [&] { return f.isMinimized(); }),
-        on(f.Command2[4], [&] { return quitCalls == 1 && !f.isVisible(); }, [&] { f.song->Modified = 0; }),
+        on(f.Command2[kSettingsPanelButton], [&] { return f.Frame3.Visible(); },
+           [&] { waitForTheStartUpWindowToEnd(); }),
+        on(f.Command2[kSettingsPanelButton], [&] { return !f.Frame3.Visible(); }),
+        on(f.Command2[kMinimiseButton], [&] { return f.isMinimized(); }),
+        on(f.Command2[kExitButton], [&] { return quitCalls == 1 && !f.isVisible(); }, [&] { f.song->Modified = 0; }),
     });
     // After each of these clicks the track view holds the focus again.
     activate();
@@ -221,38 +235,42 @@ TEST_F(ClicksTest, PanelsAndRulerByClicks) {
     auto closed = [&](vb::Control& panel) { return [&panel] { return !panel.Visible(); }; };
     run({
         // Song settings: 确定 stores what was typed, 取消 drops it.
-        on(f.Command2[12], [&] { return f.song->SongLength == 3840 && !f.Frame2.Visible(); },
-           [&] { click(f.Command2[6]); type(f.Text1[1], "60"); }),
-        on(f.Command2[11], [&] { return f.song->SongLength == 3840 && !f.Frame2.Visible(); },
-           [&] { click(f.Command2[6]); type(f.Text1[1], "90"); }),
+        on(f.Command2[kSongSettingsOkButton], [&] { return f.song->SongLength == 3840 && !f.Frame2.Visible(); },
+           [&] { click(f.Command2[kSongSettingsButton]); type(f.Text1[1], "60"); }),
+        on(f.Command2[kSongSettingsCancelButton], [&] { return f.song->SongLength == 3840 && !f.Frame2.Visible(); },
+           [&] { click(f.Command2[kSongSettingsButton]); type(f.Text1[1], "90"); }),
         // The ruler: a click locates, the markers open their panels.
         {[&] { locate(); }, "",
          [&] { return f.song->CursorTick > 0 && std::abs(f.Line4.X1() - 500) < 30; }},
-        on(f.Command2[14], [&] { return f.song->TempoLastIndex == 1 && f.Label6[1].Caption() == "92.5"; },
+        on(f.Command2[kTempoOkButton], [&] { return f.song->TempoLastIndex == 1 && f.Label6[1].Caption() == "92.5"; },
            [&] { trackKey(Qt::Key_T); type(f.Text1[3], "92.5"); }),
-        on(f.Command2[9], [&] { return f.song->TimeSigLastIndex == 1; }, [&] { trackKey(Qt::Key_R); down(f.Combo3[0]); }),
-        on(f.Command2[15], [&] { return f.song->KeyChangeLastIndex == 1; }, [&] { trackKey(Qt::Key_V); down(f.Combo3[1]); }),
-        on(f.Command2[13], closed(f.Picture2[1]), [&] { trackKey(Qt::Key_T); }),
-        on(f.Command2[10], closed(f.Picture2[0]), [&] { trackKey(Qt::Key_R); }),
-        on(f.Command2[16], closed(f.Picture2[2]), [&] { trackKey(Qt::Key_V); }),
-        on(f.Label6[1], [&] { return f.Picture2[1].Visible() && f.Command2[18].Visible(); }),
-        on(f.Command2[18], [&] { return f.song->TempoLastIndex == 0 && f.Picct.Enabled(); }),
-        on(f.LabJP[1], [&] { return f.Picture2[0].Visible() && f.Command2[17].Visible(); }),
-        on(f.Command2[17], [&] { return f.song->TimeSigLastIndex == 0; }),
-        on(f.Labdh[1], [&] { return f.Picture2[2].Visible() && f.Command2[19].Visible(); }),
-        on(f.Command2[19], [&] { return f.song->KeyChangeLastIndex == 0; }),
+        on(f.Command2[kTimeSigOkButton], [&] { return f.song->TimeSigLastIndex == 1; },
+           [&] { trackKey(Qt::Key_R); down(f.Combo3[0]); }),
+        on(f.Command2[kKeyOkButton], [&] { return f.song->KeyChangeLastIndex == 1; },
+           [&] { trackKey(Qt::Key_V); down(f.Combo3[1]); }),
+        on(f.Command2[kTempoCancelButton], closed(f.Picture2[1]), [&] { trackKey(Qt::Key_T); }),
+        on(f.Command2[kTimeSigCancelButton], closed(f.Picture2[0]), [&] { trackKey(Qt::Key_R); }),
+        on(f.Command2[kKeyCancelButton], closed(f.Picture2[2]), [&] { trackKey(Qt::Key_V); }),
+        on(f.Label6[1], [&] { return f.Picture2[1].Visible() && f.Command2[kTempoDeleteButton].Visible(); }),
+        on(f.Command2[kTempoDeleteButton], [&] { return f.song->TempoLastIndex == 0 && f.Picct.Enabled(); }),
+        on(f.LabJP[1], [&] { return f.Picture2[0].Visible() && f.Command2[kTimeSigDeleteButton].Visible(); }),
+        on(f.Command2[kTimeSigDeleteButton], [&] { return f.song->TimeSigLastIndex == 0; }),
+        on(f.Labdh[1], [&] { return f.Picture2[2].Visible() && f.Command2[kKeyDeleteButton].Visible(); }),
+        on(f.Command2[kKeyDeleteButton], [&] { return f.song->KeyChangeLastIndex == 0; }),
         // With the loop switch on, Shift+click on the ruler sets the loop start.
         on(f.Check3[2], [&] { return f.Check3[2].Value() == 1; }, [&] { loopStartLeft = f.Label10[0].Left(); }),
         {[&] { click(f.Picture1.widget(), Qt::ShiftModifier, QPoint(700, 20)); }, "",
          [&] { return f.Label10[0].Left() != loopStartLeft; }},
         // System settings and the keyboard-entry panel inside it.
-        on(f.Command2[5], [&] { return f.Frame3.Visible(); }, [&] { waitForTheStartUpWindowToEnd(); }),
+        on(f.Command2[kSettingsPanelButton], [&] { return f.Frame3.Visible(); },
+           [&] { waitForTheStartUpWindowToEnd(); }),
         on(f.Command1, [&] { return dialogs.calls.back().kind == "Font"; }),
-        on(f.Command2[22], [&] { return f.Picture14.Visible(); }),
-        on(f.Command2[23], closed(f.Picture14)),
-        on(f.Command2[24], [&] { return !f.Picture14.Visible() && QFileInfo::exists(path("keyset.dat")); },
-           [&] { click(f.Command2[22]); }),
-        on(f.Command2[20], [&] { return f.SettingsChanged == -1 && !f.Frame3.Visible(); }),
+        on(f.Command2[kKeyboardPanelButton], [&] { return f.Picture14.Visible(); }),
+        on(f.Command2[kKeyboardCancelButton], closed(f.Picture14)),
+        on(f.Command2[kKeyboardOkButton],
+           [&] { return !f.Picture14.Visible() && QFileInfo::exists(path("keyset.dat")); },
+           [&] { click(f.Command2[kKeyboardPanelButton]); }),
+        on(f.Command2[kSettingsOkButton], [&] { return f.SettingsChanged == -1 && !f.Frame3.Visible(); }),
         // MIDI import: a row's target chosen with the keyboard, a click on the panel hides the
         // chooser, 导入 brings the note in; 取消 closes a panel opened again.
         on(f.Label17[1], [&] { return f.Combo4.Top() >= 0; },
@@ -298,13 +316,13 @@ TEST_F(ClicksTest, LabelsKeepTheirPressesFromTheirContainers) {
     locate();
     trackKey(Qt::Key_T);
     type(f.Text1[3], "92.5");
-    click(f.Command2[14]);
+    click(f.Command2[kTempoOkButton]);
     click(f.Picture1.widget(), {}, QPoint(200, 20));
     const int32_t cursor = f.song->CursorTick;
     click(f.Label6[1]);
-    EXPECT_TRUE(f.Picture2[1].Visible() && f.Command2[18].Visible());
+    EXPECT_TRUE(f.Picture2[1].Visible() && f.Command2[kTempoDeleteButton].Visible());
     EXPECT_EQ(f.song->CursorTick, cursor);
-    click(f.Command2[13]);
+    click(f.Command2[kTempoCancelButton]);
     click(f.Label2[2]);
     EXPECT_EQ(f.song->CurrentPart, 2);
     EXPECT_EQ(f.Shape1[1].Top(), f.song->Parts[2].StripTop);

@@ -27,13 +27,13 @@ protected:
     // Save through the command, the dialog answering `name` in the temporary folder.
     void saveAs(const QString& name) {
         dialogs.fileAnswers.push_back(path(name));
-        form->Command2_Click(1);
+        form->Command2_Click(kSaveButton);
     }
     // Open through the command; a modified song is discarded (No).
     void open(const QString& name) {
         if (form->song->Modified) dialogs.msgBoxAnswers.push_back(vb::vbNo);
         dialogs.fileAnswers.push_back(path(name));
-        form->Command2_Click(2);
+        form->Command2_Click(kOpenButton);
     }
     int count(const char* kind) const {
         int n = 0;
@@ -52,7 +52,7 @@ TEST_F(FilesTest, ExitAsksToSaveFirst) {
     Form1& f = start();
     // Cancel stays.
     dialogs.msgBoxAnswers.push_back(vb::vbCancel);
-    f.Command2_Click(4);
+    f.Command2_Click(kExitButton);
     const auto calls = dialogs.MsgBoxCalls();
     ASSERT_EQ(calls.size(), 1u);
     EXPECT_EQ(calls[0].prompt, kSaveQuestion);
@@ -62,14 +62,14 @@ TEST_F(FilesTest, ExitAsksToSaveFirst) {
     EXPECT_FALSE(f.Exited());
     // Yes with the save dialog cancelled stays too (through the hidden twin of "退出").
     dialogs.msgBoxAnswers.push_back(vb::vbYes);
-    f.Command2_Click(3);
+    f.Command2_Click(kExitProgramButton);
     EXPECT_EQ(dialogs.calls.back().kind, "Save");
     EXPECT_FALSE(f.Exited());
     EXPECT_EQ(midi.closeCalls, 0);
     // Yes with a name saves, then ends.
     dialogs.msgBoxAnswers.push_back(vb::vbYes);
     dialogs.fileAnswers.push_back(path("exit.brc"));
-    f.Command2_Click(4);
+    f.Command2_Click(kExitButton);
     EXPECT_EQ(read("exit.brc").size(), 3100);
     EXPECT_TRUE(f.Exited());
     EXPECT_EQ(quitCalls, 1);
@@ -91,7 +91,7 @@ TEST_F(FilesTest, NewSongSavedThenSavedAgainAtOnce) {
     f.song->Modified = -1;
     f.song->Title = "第二版";
     const size_t before = dialogs.calls.size();
-    f.Command2_Click(1);
+    f.Command2_Click(kSaveButton);
     ASSERT_EQ(dialogs.calls.size(), before + 1);
     EXPECT_EQ(dialogs.calls.back().kind, "Beep");
     EXPECT_EQ(read("song.brc").mid(128, 8), Hex("06 00") + *textcodec::toGbk("第二版"));
@@ -136,7 +136,7 @@ TEST_F(FilesTest, SavedSongReopensIntoTheControls) {
     saveAs("round.brc");
 
     // A new song in between, then the file opened again.
-    f.Command2_Click(0);
+    f.Command2_Click(kNewButton);
     f.Label22[0].SetFontName("宋体");
     f.Combo6.SetListIndex(0);
     f.Text9[2].SetText("1.50");
@@ -198,7 +198,7 @@ TEST_F(FilesTest, SavedSongReopensIntoTheControls) {
 
     // Saved again (to its own name, at once), the file is the same byte for byte.
     const QByteArray first = read("round.brc");
-    f.Command2_Click(1);
+    f.Command2_Click(kSaveButton);
     EXPECT_EQ(beeps(), 2);
     EXPECT_EQ(read("round.brc"), first);
 }
@@ -284,7 +284,7 @@ TEST_F(FilesTest, NewAsksThenResetsWhatTheOldSongWouldLeak) {
     f.PlayMode = PlayMode::ChangePanel;
 
     dialogs.msgBoxAnswers.push_back(vb::vbNo);
-    f.Command2_Click(0);
+    f.Command2_Click(kNewButton);
     ASSERT_EQ(messages(), QStringList{kSaveQuestion});
     EXPECT_EQ(dialogs.MsgBoxCalls()[0].buttons, vb::vbYesNo);
     EXPECT_EQ(f.song->Parts[1].Name, "领唱");
@@ -342,7 +342,7 @@ TEST_F(FilesTest, FailedSaveIsReportedAndChangesNothing) {
     dialogs.msgBoxAnswers.push_back(vb::vbYes);  // save first
     dialogs.msgBoxAnswers.push_back(vb::vbYes);  // overwrite
     dialogs.fileAnswers.push_back(path("folder.brc"));
-    f.Command2_Click(0);
+    f.Command2_Click(kNewButton);
     EXPECT_EQ(f.song->Parts[1].Name, "留下");
 }
 
@@ -356,7 +356,7 @@ TEST_F(FilesTest, OpenAnsweredYesWithTheSaveDialogCancelledOpensNothing) {
     dialogs.msgBoxAnswers.push_back(vb::vbYes);
     dialogs.fileAnswers.push_back(std::nullopt);       // save dialog cancelled
     dialogs.fileAnswers.push_back(path("other.brc"));  // never used
-    f.Command2_Click(2);
+    f.Command2_Click(kOpenButton);
     EXPECT_EQ(count("Open"), 0);
     EXPECT_EQ(f.song->Parts[1].Name, "未存");
 }
@@ -366,7 +366,7 @@ TEST_F(FilesTest, FileDialogsOfferTheSampleSongOrTheLastName) {
     QDir().mkpath(path("示范文件"));
     ASSERT_TRUE(QFile::copy(QString::fromUtf8(PROGRAM_DIR "/示范文件/晚风.brc"), path("示范文件/晚风.brc")));
     f.song->Modified = 0;
-    f.Command2_Click(2);  // cancelled
+    f.Command2_Click(kOpenButton);  // cancelled
     ASSERT_EQ(dialogs.calls.size(), 1u);
     EXPECT_EQ(dialogs.calls[0].file.fileName, QDir::toNativeSeparators(path("示范文件/晚风.brc")));
     EXPECT_EQ(dialogs.calls[0].file.filter, "工程文件(*.brc)|*.brc");
@@ -377,14 +377,14 @@ TEST_F(FilesTest, FileDialogsOfferTheSampleSongOrTheLastName) {
     saveAs("first.brc");
     open("first.brc");
     f.song->Modified = 0;
-    f.Command2_Click(0);
+    f.Command2_Click(kNewButton);
     EXPECT_EQ(f.song->ProjectPath, "");
-    f.Command2_Click(2);  // cancelled
+    f.Command2_Click(kOpenButton);  // cancelled
     EXPECT_EQ(dialogs.calls.back().file.fileName, path("first.brc"));
     dialogs.calls.clear();
     dialogs.fileAnswers.push_back(f.CommonDialog1.FileName);
     dialogs.msgBoxAnswers.push_back(vb::vbNo);
-    f.Command2_Click(1);
+    f.Command2_Click(kSaveButton);
     ASSERT_EQ(dialogs.calls.size(), 2u);
     EXPECT_EQ(dialogs.calls[0].file.fileName, path("first.brc"));
     EXPECT_EQ(dialogs.calls[1].prompt, kOverwriteQuestion);
@@ -394,7 +394,7 @@ TEST_F(FilesTest, FileDialogsOfferTheSampleSongOrTheLastName) {
 TEST_F(FilesTest, MinimiseAndIndexesOutsideTheArray) {
     Form1& f = start();
     f.show();
-    f.Command2_Click(7);
+    f.Command2_Click(kMinimiseButton);
     EXPECT_TRUE(f.windowState() & Qt::WindowMinimized);
     const int modified = f.song->Modified;
     for (int index : {-1, 21, 27, 100}) f.Command2_Click(index);
@@ -439,7 +439,7 @@ TEST_F(FilesTest, UnplayableRecordingsAreReportedAndKept) {
     EXPECT_EQ(parts[2].url, path("fine.wav"));
     EXPECT_EQ(f.Text3.Text(), "D:\\伴奏\\bad.mp3");
     EXPECT_EQ(f.song->Parts[1].AudioFile, "E:\\录音\\cut.wav");
-    f.Command2_Click(1);
+    f.Command2_Click(kSaveButton);
     for (const char* stored : {"D:\\伴奏\\bad.mp3", "E:\\录音\\cut.wav"})
         EXPECT_TRUE(read("bad.brc").contains(*textcodec::toGbk(stored))) << stored;
 }
@@ -460,9 +460,9 @@ TEST_F(FilesTest, OpenDrawsTheRulerOfTheOpenedSong) {
         return std::make_pair(f.Picture1.Canvas().Image(), marks);
     };
     // The song before: 60 s long, with a change of tempo in bar 5 and the cursor in bar 9.
-    f.Command2_Click(6);
+    f.Command2_Click(kSongSettingsButton);
     f.Text1[1].SetText("60");
-    f.Command2_Click(12);
+    f.Command2_Click(kSongSettingsOkButton);
     f.song->TempoChangeTicks[1] = 768;
     f.song->TempoChangeBpm[1] = 92.5f;
     f.song->TempoLastIndex = 1;
@@ -472,7 +472,7 @@ TEST_F(FilesTest, OpenDrawsTheRulerOfTheOpenedSong) {
     const auto before = ruler();
     ASSERT_TRUE(QFile::copy(QString::fromUtf8(PROGRAM_DIR "/示范文件/晚风.brc"), path("晚风.brc")));
     dialogs.fileAnswers.push_back(path("晚风.brc"));
-    QTest::mouseClick(f.Command2[2].widget(), Qt::LeftButton);
+    QTest::mouseClick(f.Command2[kOpenButton].widget(), Qt::LeftButton);
     ASSERT_EQ(f.song->ProjectPath, path("晚风.brc"));
     const auto opened = ruler();
     f.RedrawSongRuler();

@@ -51,7 +51,7 @@ protected:
     // Exit, answering the save question with No.
     void exitWithoutSaving() {
         dialogs.msgBoxAnswers.push_back(vb::vbNo);
-        form->Command2_Click(4);
+        form->Command2_Click(app::kExitButton);
     }
 
     QTemporaryDir dir;

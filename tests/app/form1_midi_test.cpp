@@ -258,7 +258,7 @@ TEST_F(Form1MidiTest, ExportOfOneNoteSong) {
     f.song->Parts[1].NoteCount = 1;
     f.song->Notes[1][0] = doc::NoteRecord{0, 48, 60, "-", 0};
     dialogs.fileAnswers.push_back(path("out.mid"));
-    f.Command2[8].PerformClick();
+    f.Command2[kExportMidiButton].PerformClick();
     EXPECT_EQ(dialogs.calls.at(dialogs.calls.size() - 2).file.filter, "软件合成音乐(*.mid)|*.mid");
     EXPECT_EQ(dialogs.calls.back().kind, "Beep");
     const QByteArray bytes = read("out.mid");
@@ -269,23 +269,23 @@ TEST_F(Form1MidiTest, ExportOfOneNoteSong) {
 
 TEST_F(Form1MidiTest, ExportAsksBeforeWritingOverAFileAndReportsAFailure) {
     Form1& f = start();
-    f.Command2_Click(8);  // no answer: cancelled
+    f.Command2_Click(kExportMidiButton);  // no answer: cancelled
     write("old.mid", QByteArray(5000, 'x'));
     dialogs.fileAnswers.push_back(path("old.mid"));
     dialogs.msgBoxAnswers.push_back(vb::vbNo);
-    f.Command2_Click(8);
+    f.Command2_Click(kExportMidiButton);
     ASSERT_EQ(dialogs.MsgBoxCalls().size(), 1u);
     EXPECT_EQ(dialogs.MsgBoxCalls()[0].prompt, "已经存在的文件。是否覆盖?");
     EXPECT_EQ(read("old.mid"), QByteArray(5000, 'x'));
     // Yes writes the whole file anew, with no old tail.
     dialogs.fileAnswers.push_back(path("old.mid"));
     dialogs.msgBoxAnswers.push_back(vb::vbYes);
-    f.Command2_Click(8);
+    f.Command2_Click(kExportMidiButton);
     EXPECT_EQ(read("old.mid"), doc::BuildMidiFile(*f.song, instrumentsOf(f)));
     // A file that cannot be written: the error text, no beep, nothing written.
     const QString target = path("no such folder/out.mid");
     dialogs.fileAnswers.push_back(target);
-    f.Command2_Click(8);
+    f.Command2_Click(kExportMidiButton);
     ASSERT_EQ(dialogs.MsgBoxCalls().size(), 3u);
     EXPECT_FALSE(dialogs.MsgBoxCalls().back().prompt.isEmpty());
     EXPECT_NE(dialogs.calls.back().kind, "Beep");
@@ -304,14 +304,14 @@ TEST_F(Form1MidiTest, ExportNeverWritesOverTheOpenSong) {
         write(name, song);
         dialogs.msgBoxAnswers.push_back(vb::vbNo);  // the save question
         dialogs.fileAnswers.push_back(path(name));
-        QTest::mouseClick(f.Command2[2].widget(), Qt::LeftButton);
+        QTest::mouseClick(f.Command2[kOpenButton].widget(), Qt::LeftButton);
         ASSERT_EQ(f.song->ProjectPath, path(name));
     };
     auto exportTo = [&](const std::optional<QString>& answer) {
         dialogs.calls.clear();
         dialogs.fileAnswers.push_back(answer);
         dialogs.msgBoxAnswers.push_back(vb::vbYes);  // an overwrite question, if one comes
-        QTest::mouseClick(f.Command2[8].widget(), Qt::LeftButton);
+        QTest::mouseClick(f.Command2[kExportMidiButton].widget(), Qt::LeftButton);
         dialogs.msgBoxAnswers.clear();
         return dialogs.calls.front().file;
     };
@@ -336,7 +336,7 @@ TEST_F(Form1MidiTest, ExportNeverWritesOverTheOpenSong) {
     }
     // A new song proposes its title.
     dialogs.msgBoxAnswers.push_back(vb::vbNo);
-    QTest::mouseClick(f.Command2[0].widget(), Qt::LeftButton);
+    QTest::mouseClick(f.Command2[kNewButton].widget(), Qt::LeftButton);
     EXPECT_EQ(exportTo(std::nullopt).fileName, f.Label19[0].Caption() + ".mid");
     // The open project under a ".mid" name, chosen with or without the extension.
     openSong("proj.mid");

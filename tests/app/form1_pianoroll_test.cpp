@@ -240,10 +240,10 @@ TEST_F(RollTest, AStoredSelectionIsClearedByTheFirstPlainClick) {
     ASSERT_EQ(f.SelectionActive, 0);
     row(2).Selected = -1;
     dialogs.fileAnswers.push_back(path("kept.brc"));
-    f.Command2_Click(1);
+    f.Command2_Click(kSaveButton);
     dialogs.msgBoxAnswers.push_back(vb::vbNo);
     dialogs.fileAnswers.push_back(path("kept.brc"));
-    QTest::mouseClick(f.Command2[2].widget(), Qt::LeftButton);
+    QTest::mouseClick(f.Command2[kOpenButton].widget(), Qt::LeftButton);
     ASSERT_EQ(row(2).Selected, -1);
     f.RefreshPianoRoll();
     k = 1;

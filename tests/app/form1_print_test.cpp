@@ -61,7 +61,7 @@ TEST_F(PrintTest, ExportSavesEveryPageTheFirstWithItsTitleBlockAfterTheTimer) {
     f.Timer5.SetEnabled(true);  // the throttle runs and the pages wait for typesetting
     ASSERT_TRUE(f.song->NeedsRetypeset);
     dialogs.fileAnswers.push_back(path("歌"));
-    press(f, 25);
+    press(f, kExportPagesButton);
     const auto& save = dialogs.calls.back().file;
     EXPECT_EQ(save.title, "文件名");
     EXPECT_EQ(save.fileName, f.Label19[0].Caption());
@@ -88,7 +88,7 @@ TEST_F(PrintTest, ExportSavesEveryPageTheFirstWithItsTitleBlockAfterTheTimer) {
     // A page that cannot be written is named; the others are written.
     QDir(dir.path()).mkdir("谱 第3页.bmp");
     dialogs.fileAnswers.push_back(path("谱"));
-    press(f, 25);
+    press(f, kExportPagesButton);
     EXPECT_TRUE(messages().isEmpty());
     vb::testing::AdvanceClock(200);
     EXPECT_EQ(messages(), QStringList{"页面图片无法保存:" + path("谱 第3页.bmp")});
@@ -114,7 +114,7 @@ TEST_F(PrintTest, PagesThatCannotBeWrittenAreNamedInOneMessageAfterTheOthersAreW
         for (const QString& name : c.blocked) QDir(dir.path()).mkdir(name);
         dialogs.calls.clear();
         dialogs.fileAnswers.push_back(path(c.base));
-        press(f, 25);
+        press(f, kExportPagesButton);
         EXPECT_TRUE(messages().isEmpty()) << c.base;  // no box per page
         vb::testing::AdvanceClock(200);
         EXPECT_FALSE(f.Timdcjp.Enabled()) << c.base;
@@ -129,10 +129,10 @@ TEST_F(PrintTest, ExportOfOnePageInLandscapeAndCancel) {
     QTest::mouseClick(f.Option1[1].widget(), Qt::LeftButton, {}, QPoint(5, 5));
     song(1);
     ASSERT_EQ(f.Page.LastPage, 0);
-    press(f, 25);  // cancelled
+    press(f, kExportPagesButton);  // cancelled
     EXPECT_EQ(f.Form3().WindowState(), 0);
     dialogs.fileAnswers.push_back(path("歌"));
-    press(f, 25);
+    press(f, kExportPagesButton);
     vb::testing::AdvanceClock(200);
     EXPECT_EQ(QDir(dir.path()).entryList({"*.bmp"}), QStringList{"歌 第1页.bmp"});
     EXPECT_EQ(image("歌 第1页.bmp").size(), QSize(1126, 796));
@@ -156,7 +156,7 @@ TEST_F(PrintTest, ExportReturnsThePageWindowToTheStateItHad) {
         if (c.minimised) QTest::mouseDClick(page(f, 0), Qt::LeftButton, {}, QPoint(150, 60));
         ASSERT_EQ(w.WindowState(), c.minimised ? 1 : 0);
         if (c.save) dialogs.fileAnswers.push_back(path(c.name));
-        press(f, 25);
+        press(f, kExportPagesButton);
         EXPECT_EQ(dialogs.calls.back().file.title, "文件名");
         EXPECT_EQ(exists(QString(c.name) + " 第1页.bmp") || f.Timdcjp.Enabled(), c.save);
         EXPECT_EQ(w.Visible(), c.shown);
@@ -207,13 +207,13 @@ TEST_F(PrintTest, ALoopSetOnThePagesPaintsItsMarkers) {
 TEST_F(PrintTest, PrintTellsOnlyOfAJobThatWentOut) {
     Form1& f = song(12);
     ASSERT_EQ(f.Page.LastPage, 1);
-    press(f, 26);  // the fixture's system has no printer
+    press(f, kPrintButton);  // the fixture's system has no printer
     EXPECT_EQ(messages(), QStringList{"没有可用的打印机，无法打印！"});
 
     QStringList log;
     bool failing = true;
     f.PrinterFactory = [&](const typeset::PaperSetup&) { return std::make_unique<LoggedPrinter>(log, failing); };
-    press(f, 26);
+    press(f, kPrintButton);
     EXPECT_EQ(messages().last(), "打印失败：纸张用完");
     EXPECT_TRUE(log.isEmpty());
 
@@ -223,7 +223,7 @@ TEST_F(PrintTest, PrintTellsOnlyOfAJobThatWentOut) {
     f.BeatBoxes.clear();
     f.song->NeedsRetypeset = -1;
     failing = false;
-    press(f, 26);
+    press(f, kPrintButton);
     EXPECT_EQ(messages().last(), "打印已经发送");
     EXPECT_TRUE(f.song->NeedsRetypeset);
     EXPECT_TRUE(f.Timer5.Enabled());
@@ -256,7 +256,7 @@ TEST_F(PrintTest, PrintToPdfGivesOneSheetAPageOnTheChosenPaper) {
         typeset::ApplyPaperSetup(*p, paper);
         return p;
     };
-    press(f, 26);
+    press(f, kPrintButton);
     EXPECT_EQ(messages(), QStringList{"打印已经发送"});
     EXPECT_TRUE(QString::fromLatin1(read("谱.pdf")).contains(QRegularExpression(R"(/Count 2\b)")));  // A5 sheets
 }

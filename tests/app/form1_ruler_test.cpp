@@ -16,9 +16,9 @@ protected:
     // A song of 60 s at 80 per minute (3840 ticks, 20 bars of 4/4) on a 1000-pixel ruler.
     Form1& startShortSong() {
         Form1& f = start();
-        f.Command2_Click(6);
+        f.Command2_Click(kSongSettingsButton);
         f.Text1[1].SetText("60");
-        f.Command2_Click(12);
+        f.Command2_Click(kSongSettingsOkButton);
         EXPECT_EQ(f.song->SongLength, 3840);
         f.Picture1.SetWidth(1000);
         f.RebuildTimeline();
@@ -44,9 +44,9 @@ TEST_F(RulerTest, SongSettingsCheckedStoredAndShown) {
     Form1& f = start();
     f.song->Modified = 0;
     for (const char* length : {"9.9", "600.5"}) {
-        f.Command2_Click(6);
+        f.Command2_Click(kSongSettingsButton);
         f.Text1[1].SetText(length);
-        f.Command2_Click(12);
+        f.Command2_Click(kSongSettingsOkButton);
         EXPECT_EQ(lastMessage(), "时间填写错误超出范围") << length;
         EXPECT_EQ(dialogs.MsgBoxCalls().back().title, "提示");
         EXPECT_TRUE(f.Frame2.Visible());
@@ -55,11 +55,11 @@ TEST_F(RulerTest, SongSettingsCheckedStoredAndShown) {
     }
     f.Text1[1].SetText("600");
     f.Text1[0].SetText("-1");
-    f.Command2_Click(12);
+    f.Command2_Click(kSongSettingsOkButton);
     EXPECT_EQ(lastMessage(), "开始时间填写错误");
     f.Text1[0].SetText("");
     f.Text1[2].SetText("");
-    f.Command2_Click(12);
+    f.Command2_Click(kSongSettingsOkButton);
     EXPECT_EQ(lastMessage(), "速度超出范围 (请填写30~180)");
     EXPECT_TRUE(f.Frame2.Visible());
 
@@ -69,7 +69,7 @@ TEST_F(RulerTest, SongSettingsCheckedStoredAndShown) {
     f.Combo3[2].SetListIndex(0);
     ASSERT_EQ(f.Combo3[2].Text(), "C 调  (+0)");
     f.Check6[1].SetValue(1);
-    f.Command2_Click(12);
+    f.Command2_Click(kSongSettingsOkButton);
     EXPECT_EQ(messageCount(), before);
     EXPECT_FALSE(f.Frame2.Visible());
     EXPECT_EQ(f.song->SongLength, 14400);  // 600 s × 0.8 × 30
@@ -84,7 +84,7 @@ TEST_F(RulerTest, SongSettingsCheckedStoredAndShown) {
     // Reopened, the panel shows it again.
     f.Check6[1].SetValue(0);
     f.Combo3[2].SetListIndex(5);
-    f.Command2_Click(6);
+    f.Command2_Click(kSongSettingsButton);
     EXPECT_EQ(f.Combo3[2].ListIndex(), 0);
     EXPECT_EQ(f.Check6[1].Value(), 1);
 }
@@ -94,10 +94,10 @@ TEST_F(RulerTest, UnlistedTimeSignaturesAreShownAndKept) {
     const int16_t fiveEight = doc::TimeSigTextToCode("5/8");
     // The song's own, in the song-settings panel.
     f.song->TimeSigCodes[0] = fiveEight;
-    f.Command2_Click(6);
+    f.Command2_Click(kSongSettingsButton);
     EXPECT_EQ(f.Combo1.ListIndex(), -1);
     EXPECT_EQ(qobject_cast<QComboBox*>(f.Combo1.widget())->placeholderText(), "5/8");
-    f.Command2_Click(12);
+    f.Command2_Click(kSongSettingsOkButton);
     EXPECT_EQ(f.song->TimeSigCodes[0], fiveEight);
     // A change entry, in its panel.
     f.song->TimeSigCodes[0] = doc::TimeSigTextToCode("4/4");
@@ -108,7 +108,7 @@ TEST_F(RulerTest, UnlistedTimeSignaturesAreShownAndKept) {
     f.Combo3[0].SetListIndex(1);
     f.LabJP_Click(1);
     EXPECT_EQ(qobject_cast<QComboBox*>(f.Combo3[0].widget())->placeholderText(), "5/8");
-    f.Command2_Click(9);
+    f.Command2_Click(kTimeSigOkButton);
     EXPECT_EQ(f.song->TimeSigCodes[1], fiveEight);
     EXPECT_EQ(f.LabJP[1].Caption(), "5/8");
 }
@@ -125,7 +125,7 @@ TEST_F(RulerTest, ChangesInsertedAtTheNearestTwelveTicks) {
     EXPECT_EQ(f.PlayMode, PlayMode::ChangePanel);
     EXPECT_FALSE(f.Picct.Enabled());
     f.Text1[3].SetText("92.5");
-    f.Command2_Click(14);
+    f.Command2_Click(kTempoOkButton);
     EXPECT_FALSE(f.Picture2[1].Visible());
     EXPECT_EQ(f.PlayMode, PlayMode::Idle);
     EXPECT_TRUE(f.Picct.Enabled());
@@ -140,7 +140,7 @@ TEST_F(RulerTest, ChangesInsertedAtTheNearestTwelveTicks) {
     f.OpenChangePointAtCursor(0);
     EXPECT_EQ(f.EditedChangeTick, 12);
     f.Combo3[0].SetText("3/4");
-    f.Command2_Click(9);
+    f.Command2_Click(kTimeSigOkButton);
     EXPECT_EQ(f.song->TimeSigTicks[1], 192);
     EXPECT_EQ(f.LabJP[1].Caption(), "3/4");
 
@@ -169,14 +169,14 @@ TEST_F(RulerTest, TempoMarkerClickedOpensTheTempoToEditAndDelete) {
     QTest::mouseClick(f.Label6[1].widget(), Qt::LeftButton, {}, QPoint(2, 2));
     EXPECT_TRUE(f.Picture2[1].Visible());
     EXPECT_EQ(f.Text1[3].Text(), "92.5");
-    EXPECT_TRUE(f.Command2[18].Visible());
+    EXPECT_TRUE(f.Command2[kTempoDeleteButton].Visible());
     EXPECT_EQ(f.EditedChangeIndex, 1);
     // A refused tempo keeps the panel open; Delete moves the last entry into the place.
     f.Text1[3].SetText("25");
-    f.Command2_Click(14);
+    f.Command2_Click(kTempoOkButton);
     EXPECT_EQ(lastMessage(), "速度超出范围 (请填写30~180)");
     EXPECT_TRUE(f.Picture2[1].Visible());
-    f.Command2_Click(18);
+    f.Command2_Click(kTempoDeleteButton);
     EXPECT_FALSE(f.Picture2[1].Visible());
     EXPECT_EQ(f.PlayMode, PlayMode::Idle);
     EXPECT_EQ(f.song->TempoLastIndex, 1);
@@ -197,12 +197,12 @@ TEST_F(RulerTest, KeyMarkerOfAnOctaveLowerKey) {
     EXPECT_EQ(f.Combo3[1].ListIndex(), 9);
     EXPECT_EQ(f.Check6[0].Value(), 1);
     // OK untouched keeps the key; edited to E without the box it is stored in place.
-    f.Command2_Click(15);
+    f.Command2_Click(kKeyOkButton);
     EXPECT_EQ(f.song->KeyChangeKeys[1], -3);
     f.Labdh_Click(1);
     f.Combo3[1].SetListIndex(4);
     f.Check6[0].SetValue(0);
-    f.Command2_Click(15);
+    f.Command2_Click(kKeyOkButton);
     EXPECT_EQ(f.song->KeyChangeKeys[1], 4);
     EXPECT_EQ(f.song->KeyChangeLastIndex, 1);
     EXPECT_EQ(f.Labdh[1].Caption(), "E ");
@@ -222,9 +222,9 @@ TEST_F(RulerTest, OneChangePanelAtATimeAndNoneDuringPlayback) {
     EXPECT_FALSE(f.Picture2[0].Visible());
     EXPECT_TRUE(f.Picture2[1].Visible());
     EXPECT_TRUE(f.Picct.Enabled());
-    f.Command2_Click(9);  // OK of the closed panel: nothing
+    f.Command2_Click(kTimeSigOkButton);  // OK of the closed panel: nothing
     EXPECT_EQ(f.song->TimeSigLastIndex, 0);
-    f.Command2_Click(13);
+    f.Command2_Click(kTempoCancelButton);
     for (PlayMode mode : {PlayMode::Playing, PlayMode::CountIn, PlayMode::Armed}) {
         f.PlayMode = mode;
         f.OpenChangePointAtCursor(1);
@@ -266,10 +266,10 @@ TEST_F(RulerTest, ClickLocatesOnTheGridAndShowsThePosition) {
 TEST_F(RulerTest, LocatedCursorNeverPassesTheSongEnd) {
     Form1& f = start();
     // 3/4 for 58.5 s at 80: 3744 ticks; the grid of 192 would round the end up to 3840.
-    f.Command2_Click(6);
+    f.Command2_Click(kSongSettingsButton);
     f.Combo1.SetText("3/4");
     f.Text1[1].SetText("58.5");
-    f.Command2_Click(12);
+    f.Command2_Click(kSongSettingsOkButton);
     ASSERT_EQ(f.song->SongLength, 3744);
     f.Combo2[0].SetListIndex(0);
     f.Picture1_MouseDown(1, 0, f.Picture1.Width(), 0);

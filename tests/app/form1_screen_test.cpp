@@ -140,7 +140,11 @@ TEST_F(ScreenTest, AShortWorkAreaKeepsTheClockAndTheTitleBlockInView) {
     const QRect group = inWindow(f.Frame1[4]);
     EXPECT_LE(group.bottom(), f.height() - 1);
     QRect above = inWindow(f.Frame1[3]);
-    for (int index : {0, 2, 1, 8, 25, 5, 7, 26, 4, -1}) {
+    // -1: the clock.
+    for (int index : std::initializer_list<int>{app::kNewButton, app::kOpenButton, app::kSaveButton,
+                                                app::kExportMidiButton, app::kExportPagesButton,
+                                                app::kSettingsPanelButton, app::kMinimiseButton, app::kPrintButton,
+                                                app::kExitButton, -1}) {
         const QRect r = inWindow(index < 0 ? static_cast<const vb::Control&>(f.Command14) : f.Command2[index]);
         EXPECT_TRUE(group.contains(r)) << index;
         EXPECT_GT(r.top(), above.bottom()) << index;
@@ -201,7 +205,9 @@ TEST_F(ScreenTest, ASmallWorkAreaScrollsTheFormToEveryControl) {
         };
         wheelDownTo(f.Command14);
         EXPECT_EQ(f.Combo2[1].Text(), grid);
-        for (int index : {0, 2, 1, 8, 25, 5, 7, 26, 4}) {
+        for (int index : {app::kNewButton, app::kOpenButton, app::kSaveButton, app::kExportMidiButton,
+                           app::kExportPagesButton, app::kSettingsPanelButton, app::kMinimiseButton, app::kPrintButton,
+                           app::kExitButton}) {
             ASSERT_TRUE(inView(f.Command2[index])) << index;
             const QPoint centre = f.Command2[index].widget()->mapTo(&f, f.Command2[index].widget()->rect().center());
             EXPECT_EQ(f.childAt(centre), f.Command2[index].widget()) << index;
@@ -214,10 +220,10 @@ TEST_F(ScreenTest, ASmallWorkAreaScrollsTheFormToEveryControl) {
         ASSERT_TRUE(f.Picture16.Visible());
         EXPECT_TRUE(inView(f.Picture16));
         QTest::mouseClick(f.Command10[5].widget(), Qt::LeftButton);
-        wheelDownTo(f.Command2[0]);
+        wheelDownTo(f.Command2[app::kNewButton]);
         // 新建 takes a real click where it shows: the save question of New.
         dialogs.msgBoxAnswers.push_back(vb::vbNo);
-        QTest::mouseClick(f.Command2[0].widget(), Qt::LeftButton);
+        QTest::mouseClick(f.Command2[app::kNewButton].widget(), Qt::LeftButton);
         ASSERT_FALSE(dialogs.MsgBoxCalls().empty());
         EXPECT_EQ(dialogs.MsgBoxCalls().back().prompt, "当前正在编辑的文件没有保存。是否先保存?");
     }

@@ -16,9 +16,9 @@ void waitForStartUp(Form1& f) {
 
 TEST_F(Form1Test, FreshSetIniWrittenByConfirmThenExit) {
     Form1& f = start();
-    f.Command2_Click(5);
+    f.Command2_Click(kSettingsPanelButton);
     EXPECT_TRUE(f.Frame3.Visible());
-    f.Command2[20].PerformClick();
+    f.Command2[kSettingsOkButton].PerformClick();
     EXPECT_FALSE(f.Frame3.Visible());
     exitWithoutSaving();
     const QByteArray b = read("set.ini");
@@ -30,9 +30,9 @@ TEST_F(Form1Test, FreshSetIniWrittenByConfirmThenExit) {
 TEST_F(Form1Test, SliderMovedButNotConfirmedChangesNothingOnDisk) {
     Form1& f = start();
     waitForStartUp(f);
-    f.Command2_Click(5);
+    f.Command2_Click(kSettingsPanelButton);
     f.HScroll3[5].SetValue(3);
-    f.Command2_Click(5);  // closed without "确定"
+    f.Command2_Click(kSettingsPanelButton);  // closed without "确定"
     exitWithoutSaving();
     EXPECT_FALSE(QFile::exists(path("set.ini")));
 }
@@ -42,7 +42,7 @@ TEST_F(Form1Test, SettingsReadBackAtTheNextStart) {
     f.HScroll3[5].SetValue(3);
     f.Label15[2].SetForeColor(0x123456);
     f.Check5[0].SetValue(0);
-    f.Command2_Click(20);
+    f.Command2_Click(kSettingsOkButton);
     exitWithoutSaving();
     form.reset();
     Form1& g = start();
@@ -117,7 +117,7 @@ TEST_F(Form1Test, PlaybackSwitchWithinTwoSecondsOfNewLeavesSetIniUnchanged) {
     ASSERT_TRUE(app::SaveSystemSettings(path("set.ini"), SystemSettings{}));
     const QByteArray before = read("set.ini");
     dialogs.msgBoxAnswers.push_back(vb::vbNo);
-    f.Command2_Click(0);
+    f.Command2_Click(kNewButton);
     EXPECT_TRUE(f.Timload.Enabled());
     f.Check3[1].SetValue(1);
     EXPECT_EQ(f.SettingsChanged, 0);
@@ -150,21 +150,21 @@ TEST_F(Form1Test, KeySetMapsTheKeysAsTheWindowReceivesThem) {
 TEST_F(Form1Test, KeyboardPanelConfirmSavesAndCancelKeeps) {
     write("keyset.dat", Hex("01 05 00 03 00 00"));
     Form1& f = start();
-    f.Command2_Click(22);
+    f.Command2_Click(kKeyboardPanelButton);
     EXPECT_TRUE(f.Picture14.Visible());
     f.Labkey_Click(3);
     f.Combo5.SetListIndex(0);
-    f.Command2_Click(23);  // cancel
+    f.Command2_Click(kKeyboardCancelButton);  // cancel
     EXPECT_EQ(read("keyset.dat"), Hex("01 05 00 03 00 00"));
     EXPECT_EQ(f.KeyNoteMap['Q'], 60);
 
-    f.Command2_Click(22);
+    f.Command2_Click(kKeyboardPanelButton);
     EXPECT_EQ(f.Labkey[3].Tag, "3");  // the pending value is refilled
     f.Labkey_Click(2);
     f.Combo5.SetListIndex(4);
     EXPECT_EQ(f.Labkey[2].Caption(), "高八度1~7");
     EXPECT_EQ(f.KeyNoteMap['1'], 0);  // not before "确定"
-    f.Command2[24].PerformClick();
+    f.Command2[kKeyboardOkButton].PerformClick();
     EXPECT_FALSE(f.Picture14.Visible());
     EXPECT_EQ(read("keyset.dat"), Hex("01 05 04 03 00 00"));
     EXPECT_EQ(f.KeyNoteMap['1'], 72);
@@ -173,11 +173,11 @@ TEST_F(Form1Test, KeyboardPanelConfirmSavesAndCancelKeeps) {
 TEST_F(Form1Test, ClickingTwoRowsWithoutChoosingChangesNeither) {
     write("keyset.dat", Hex("01 05 02 03 04 00"));
     Form1& f = start();
-    f.Command2_Click(22);
+    f.Command2_Click(kKeyboardPanelButton);
     f.Labkey_Click(2);
     f.Labkey_Click(4);
     EXPECT_EQ(f.Labkey[2].Tag, "2");
     EXPECT_EQ(f.Labkey[4].Tag, "4");
-    f.Command2_Click(24);
+    f.Command2_Click(kKeyboardOkButton);
     EXPECT_EQ(read("keyset.dat"), Hex("01 05 02 03 04 00"));
 }

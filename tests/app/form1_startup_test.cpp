@@ -100,7 +100,7 @@ TEST_P(DamagedWordListTest, MessageReadWhileTheStartUpTimerFires) {
     EXPECT_EQ(f.song->PartCount, 5);
     EXPECT_EQ(f.Label2[5].Caption(), "男低");
     EXPECT_EQ(f.TrackPageEnd, 432);
-    EXPECT_TRUE(f.Command2[5].Enabled());
+    EXPECT_TRUE(f.Command2[kSettingsPanelButton].Enabled());
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -160,12 +160,12 @@ TEST_F(Form1Test, PlayToggleHiddenForAboutTwoSecondsAfterStart) {
     EXPECT_FALSE(f.Check2.Visible());
     vb::testing::AdvanceClock(1200);
     EXPECT_FALSE(f.Check2.Visible());
-    EXPECT_FALSE(f.Command2[5].Enabled());
+    EXPECT_FALSE(f.Command2[kSettingsPanelButton].Enabled());
     vb::testing::AdvanceClock(799);
     EXPECT_FALSE(f.Check2.Visible());
     vb::testing::AdvanceClock(1);
     EXPECT_TRUE(f.Check2.Visible());
-    EXPECT_TRUE(f.Command2[5].Enabled());
+    EXPECT_TRUE(f.Command2[kSettingsPanelButton].Enabled());
     EXPECT_FALSE(f.Timload.Enabled());
     // The zoom now applied in full: 100 % at tick 0 is a page of 384 ticks plus 48.
     EXPECT_EQ(f.TrackPageEnd, 432);

@@ -181,11 +181,11 @@ TEST_F(TypesetTest, SongAndPartChangesRelayoutQuietly) {
     Form1& f = start();
     // A new song of another length gets its own line table.
     f.Text1[1].SetText("60");
-    f.Command2_Click(12);
+    f.Command2_Click(kSongSettingsOkButton);
     EXPECT_EQ(f.Lines.Starts[f.Lines.LastSystem + 1], f.song->SongLength);
     EXPECT_LT(f.Lines.LastSystem, 19);
     dialogs.msgBoxAnswers.push_back(vb::vbNo);  // New: no save
-    f.Command2_Click(0);
+    f.Command2_Click(kNewButton);
     EXPECT_EQ(f.Lines.LastSystem, 19);
     EXPECT_EQ(f.Page.LastPage, 6);
     dialogs.calls.clear();
@@ -419,7 +419,7 @@ TEST_F(TypesetTest, RenderPages) {
     } else {
         dialogs.msgBoxAnswers.push_back(vb::vbNo);
         dialogs.fileAnswers.push_back(song == "offgrid" ? QString::fromUtf8(PROGRAM_DIR "/示范文件/晚风.brc") : song);
-        f.Command2_Click(2);
+        f.Command2_Click(kOpenButton);
         if (song == "offgrid") {  // its first notes played again from the keyboard
             testsongs::ReRecordOffTheGrid(*f.song, 2, 16);
             f.RebuildTimeline();
@@ -474,7 +474,7 @@ TEST_F(TypesetTest, LinesFollowNotesChangedAfterThePageSetup) {
     Form1& f = start();
     dialogs.msgBoxAnswers.push_back(vb::vbNo);
     dialogs.fileAnswers.push_back(QString::fromUtf8(PROGRAM_DIR "/示范文件/晚风.brc"));
-    f.Command2_Click(2);
+    f.Command2_Click(kOpenButton);
     f.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&f));
     QTest::mouseClick(f.Command4[1].widget(), Qt::LeftButton);
@@ -528,7 +528,7 @@ TEST_F(TypesetTest, ThePageWindowShowsOnlyTheCurrentLayoutsPages) {
     dialogs.fileAnswers.push_back(QString::fromUtf8(PROGRAM_DIR "/示范文件/晚风.brc"));
     f.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&f));
-    QTest::mouseClick(f.Command2[2].widget(), Qt::LeftButton);
+    QTest::mouseClick(f.Command2[kOpenButton].widget(), Qt::LeftButton);
     typeset::Form3& w = f.Form3();
     QTest::mouseClick(f.Command4[1].widget(), Qt::LeftButton);
     ASSERT_TRUE(f.Form3_Visible());
@@ -579,7 +579,7 @@ TEST_F(TypesetTest, NewShowsTheNewSongsMusicInThePageWindow) {
         SCOPED_TRACE(wait);
         vb::testing::AdvanceClock(wait);
         dialogs.msgBoxAnswers.push_back(vb::vbNo);
-        QTest::mouseClick(f.Command2[0].widget(), Qt::LeftButton);
+        QTest::mouseClick(f.Command2[kNewButton].widget(), Qt::LeftButton);
         EXPECT_GT(ink(), shown * 9 / 10);  // the same score; the paper's own dark specks aside
         EXPECT_EQ(f.ScoreRowParts, "12345");
     }

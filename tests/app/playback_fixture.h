@@ -84,9 +84,9 @@ protected:
         f.show();
         f.Timload_Timer();
         if (seconds != f.song->SongSeconds) {
-            f.Command2_Click(6);
+            f.Command2_Click(kSongSettingsButton);
             f.Text1[1].SetText(QString::number(seconds));
-            f.Command2_Click(12);
+            f.Command2_Click(kSongSettingsOkButton);
         }
         f.Picture1.SetWidth(1000);
         f.RebuildTimeline();

@@ -62,7 +62,7 @@ TEST_F(Form1Test, AFailedSaveIsShownAndKeepsTheSongModifiedAndTheProgramOpen) {
         return prompts;
     };
     dialogs.fileAnswers.push_back(path("song.brc"));
-    click(1, {});
+    click(kSaveButton, {});
     const QByteArray saved = read("song.brc");
     ASSERT_EQ(saved.size(), 3100);
     write("keyset.dat", "\x01\x01\x01\x01\x01\x01");
@@ -71,19 +71,19 @@ TEST_F(Form1Test, AFailedSaveIsShownAndKeepsTheSongModifiedAndTheProgramOpen) {
     f.song->Modified = -1;
     const QString saveQuestion = QStringLiteral("当前正在编辑的文件没有保存。是否先保存?");
 
-    EXPECT_EQ(click(1, {}), QStringList{Failed("song.brc")});  // 保存
+    EXPECT_EQ(click(kSaveButton, {}), QStringList{Failed("song.brc")});  // 保存
     EXPECT_EQ(f.song->Modified, -1);
-    EXPECT_EQ(click(4, {vb::vbYes}), QStringList({saveQuestion, Failed("song.brc")}));  // 退出, Yes
+    EXPECT_EQ(click(kExitButton, {vb::vbYes}), QStringList({saveQuestion, Failed("song.brc")}));  // 退出, Yes
     EXPECT_FALSE(f.Exited());
     EXPECT_EQ(read("song.brc"), saved);
 
-    f.Command2_Click(22);  // the keyboard-entry panel, then its OK
-    EXPECT_EQ(click(24, {}), QStringList{Failed("keyset.dat")});
+    f.Command2_Click(kKeyboardPanelButton);  // the keyboard-entry panel, then its OK
+    EXPECT_EQ(click(kKeyboardOkButton, {}), QStringList{Failed("keyset.dat")});
     EXPECT_EQ(read("keyset.dat"), "\x01\x01\x01\x01\x01\x01");
 
     // 退出, No, with changed settings: set.ini is not written, which is said, and the program ends.
     f.SettingsChanged = -1;
-    EXPECT_EQ(click(4, {vb::vbNo}), QStringList({saveQuestion, Failed("set.ini")}));
+    EXPECT_EQ(click(kExitButton, {vb::vbNo}), QStringList({saveQuestion, Failed("set.ini")}));
     EXPECT_EQ(read("set.ini"), "old");
     EXPECT_TRUE(f.Exited());
 }
