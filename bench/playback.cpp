@@ -41,6 +41,7 @@
 #include "platform/midiout.h"
 #include "platform/waveplayer.h"
 #include "playback/events.h"
+#include "support/fake_window.h"
 
 namespace {
 
@@ -149,6 +150,7 @@ class RepaintCounter : public QObject {
 public:
     int passes = 0;
     double pixels = 0;  // summed over the paint events' regions
+    double rects = 0;   // the rectangles of those regions
 
 protected:
     bool eventFilter(QObject* o, QEvent* e) override {
@@ -158,6 +160,7 @@ protected:
             double area = 0;
             for (const QRect& r : static_cast<QPaintEvent*>(e)->region()) area += double(r.width()) * r.height();
             pixels += area;
+            rects += static_cast<QPaintEvent*>(e)->region().rectCount();
         }
         return false;
     }
@@ -232,6 +235,7 @@ void RunLive(benchmark::State& state, bool shown, int partCount) {
         if (shown) {
             state.counters["repaints_per_s"] = repaints.passes / wall;
             state.counters["painted_kpx_per_s"] = repaints.pixels / 1000 / wall;
+            state.counters["painted_rects_per_s"] = repaints.rects / wall;
             if (xvfbPid) state.counters["xserver_cpu_pct"] = 100 * xserver / wall;
         }
         state.counters["run_s"] = wall;
@@ -248,6 +252,61 @@ BENCHMARK(BM_LivePlaybackRunShown)->Iterations(1)->Unit(benchmark::kSecond)->Use
 // The choir's usual song: five parts (as the sample song), the window shown.
 void BM_LivePlaybackRunShownFiveParts(benchmark::State& state) { RunLive(state, true, 5); }
 BENCHMARK(BM_LivePlaybackRunShownFiveParts)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+
+// The shown window's frames alone, on a driven clock: the 8 parts of the live run, 180 s of them,
+// each turn of the player loop 1/25 s of song time later, so each turn draws one frame (the
+// seconds, the play lines, the track view following the play, the beats' labels) and the window
+// paints it to the X display and flushes it. No sound: the notes go to a recorder. Reports the
+// window thread's and the X server's CPU time per frame, which the machine's other work moves
+// less than the live run's shares, and the pixels and rectangles painted per frame.
+void BM_ShownFramesDriven(benchmark::State& state) {
+    if (QGuiApplication::platformName() != "xcb") {
+        state.SkipWithError("needs an X display (DISPLAY, or Xvfb on the path)");
+        return;
+    }
+    for (auto _ : state) {
+        FakeWindow window;
+        app::Form1& form = window.build(window.services(QCoreApplication::applicationDirPath()));
+        form.Timload_Timer();
+        form.song->SongSeconds = 180;
+        form.song->TempoChangeBpm[0] = 120;
+        form.RebuildTimeline();
+        AddNotes(*form.song, 8, 720, 24, 24);
+        for (int p = 1; p <= 8; ++p) form.Check1[20 + p].SetValue(1);
+        form.song->PlayEventsStale = -1;
+        form.Check3[1].SetValue(1);
+        form.UpdatePositionDisplay();
+        form.setWindowFlags(Qt::FramelessWindowHint);
+        form.show();
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (!(form.windowHandle() && form.windowHandle()->isExposed()) && std::chrono::steady_clock::now() < until)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        for (int i = 0; i < 20; ++i) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+
+        RepaintCounter repaints;
+        qApp->installEventFilter(&repaints);
+        int frames = 0;
+        form.PlaybackYield = [&] {
+            window.wmp.position += 1.0 / 25;
+            ++frames;
+            QCoreApplication::processEvents();
+        };
+        const double x0 = xvfbPid ? ProcessCpuSeconds(xvfbPid) : 0;
+        const double ui0 = CpuSeconds(CLOCK_THREAD_CPUTIME_ID);
+        form.Check2.SetValue(1);  // returns at the song end
+        // What the display still has to do of the last frames.
+        for (int i = 0; i < 10; ++i) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        const double ui = CpuSeconds(CLOCK_THREAD_CPUTIME_ID) - ui0;
+        const double xserver = xvfbPid ? ProcessCpuSeconds(xvfbPid) - x0 : 0;
+        qApp->removeEventFilter(&repaints);
+        state.counters["frames"] = frames;
+        state.counters["ui_us_per_frame"] = 1e6 * ui / frames;
+        if (xvfbPid) state.counters["xserver_us_per_frame"] = 1e6 * xserver / frames;
+        state.counters["painted_kpx_per_frame"] = repaints.pixels / 1000 / frames;
+        state.counters["painted_rects_per_frame"] = repaints.rects / frames;
+    }
+}
+BENCHMARK(BM_ShownFramesDriven)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // Starts Xvfb on a free display for the shown run; false when it cannot.
 bool StartXvfb() {

@@ -10,6 +10,7 @@
 
 #include <QImage>
 #include <QPointer>
+#include <QRegion>
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -381,6 +382,7 @@ protected:
     void placeWidget(const QRect& to) override;
 
 private:
+    QRegion shownChange(const QRect& to);
     std::unique_ptr<PageSurface> surface_;
     int borderStyle_ = 0;
 };

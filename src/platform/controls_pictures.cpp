@@ -2,9 +2,14 @@
 
 #include "platform/controls.h"
 
+#include <QBackingStore>
+#include <QPaintEngine>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QWidget>
+#include <cstring>
+
+#include "platform/shiftdamage.h"
 
 namespace vb {
 
@@ -16,14 +21,28 @@ public:
     PictureWidget(QWidget* parent) : QWidget(parent) { setAttribute(Qt::WA_OpaquePaintEvent); }
     PageSurface* surface = nullptr;
     int border = 0;
+    // Where the box last painted into its window's backing store, and the part of its container
+    // that still shows its picture as placed there (a move leaves the rest to the container):
+    // what the screen shows, but for what is marked to be painted.
+    QPoint paintedAt;
+    QRect shown;
+    // The picture's colour edges, found when a move first needs them after the picture changed.
+    ColumnEdges edges;
 
 protected:
     void paintEvent(QPaintEvent* e) override {
         QPainter p(this);
+        // A paint for a grab of the widget leaves the screen as it was.
+        QBackingStore* store = backingStore();
+        const bool toScreen = store && p.paintEngine() && p.paintEngine()->paintDevice() == store->paintDevice();
+        if (toScreen) {
+            paintedAt = pos();
+            shown = geometry();
+        }
         // Rectangle by rectangle, each clipped to itself: a plain copy. Drawn at once through the
         // whole region (a canvas under thin separators, a scrolled track view) the picture would
         // go through span blending, split over Qt's thread pool on every repaint.
-        if (surface)
+        if (surface && !(toScreen && copyIntoStore(p, e->region())))
             for (const QRect& r : e->region()) {
                 p.setClipRect(r);
                 p.drawImage(r.topLeft(), surface->Image(), r);
@@ -33,6 +52,40 @@ protected:
             p.setPen(Qt::black);
             p.drawRect(rect().adjusted(0, 0, -1, -1));
         }
+    }
+
+private:
+    // Copies the picture's pixels of `region` straight into the window's backing store, where the
+    // painter would put them: for a region of many small rectangles (a track view following the
+    // play) the painter's clip for each one costs far more than its pixels. False when the store
+    // is no plain image of 32-bit pixels, one to a pixel of the widget (the painter then draws).
+    bool copyIntoStore(QPainter& p, const QRegion& region) {
+        QPaintEngine* engine = p.paintEngine();
+        QPaintDevice* device = engine->paintDevice();
+        const QImage& source = surface->Image();
+        if (device->devType() != QInternal::Image || source.format() != QImage::Format_RGB32) return false;
+        auto* target = static_cast<QImage*>(device);
+        const QImage::Format f = target->format();
+        if (target->devicePixelRatio() != 1 || !target->isDetached() ||
+            (f != QImage::Format_RGB32 && f != QImage::Format_ARGB32_Premultiplied))
+            return false;
+        // The system clip is the region to paint where the widget lies in the store.
+        const QRect clip = engine->systemClip().boundingRect(), bounds = region.boundingRect();
+        if (clip.size() != bounds.size()) return false;
+        const QPoint offset = clip.topLeft() - bounds.topLeft();
+        uchar* bits = target->bits();
+        const qsizetype stride = target->bytesPerLine(), sourceStride = source.bytesPerLine();
+        const uchar* sourceBits = source.constBits();
+        const QRect within = source.rect() & target->rect().translated(-offset);
+        for (const QRect& r : region) {
+            const QRect s = r & within;
+            if (s.isEmpty()) continue;
+            const size_t bytes = size_t(s.width()) * 4;
+            const uchar* in = sourceBits + s.top() * sourceStride + s.left() * 4;
+            uchar* out = bits + (s.top() + offset.y()) * stride + (s.left() + offset.x()) * 4;
+            for (int y = s.top(); y <= s.bottom(); ++y, in += sourceStride, out += stride) std::memcpy(out, in, bytes);
+        }
+        return true;
     }
 };
 
@@ -44,8 +97,10 @@ PictureBox::PictureBox(QWidget* parent, const QString& name, int index)
     w->setFocusPolicy(Qt::StrongFocus);
     clickOnRelease_ = true;
     QPointer<QWidget> guard(w);
-    surface_->changed = [guard] {
-        if (guard) guard->update();
+    surface_->changed = [guard, w] {
+        if (!guard) return;
+        w->edges.Forget();
+        w->update();
     };
 }
 
@@ -85,13 +140,15 @@ void MarkOpaqueWidgetsOn(QWidget& w, const QRegion& region, const QWidget* top =
 }  // namespace
 
 // A picture box that only moves (a track view canvas follows the play many times a second) marks
-// what it uncovers and what it now shows, as any change of its picture does. Qt's own move marks
-// the whole of both places as lost, and everything drawn there is painted again from the window
-// down: the widgets lying above the box (the part strips, the title block and its captions)
-// included, though they did not change. Marked as changed, the box is painted alone, without what
-// opaque widgets above it hide; where the box was and no longer is, its container and the widgets
-// it lay over there (a note label under the closed note menu, the buttons under the roll's
-// keyboard) are painted again.
+// what it uncovers and what of it now shows something else. Qt's own move marks the whole of both
+// places as lost, and everything drawn there is painted again from the window down: the widgets
+// lying above the box (the part strips, the title block and its captions) included, though they
+// did not change. Marked as changed, the box is painted alone, without what opaque widgets above
+// it hide; where the box was and no longer is, its container and the widgets it lay over there (a
+// note label under the closed note menu, the buttons under the roll's keyboard) are painted again.
+// Moved sideways, the box paints only the pixels where its picture, shifted, differs from what the
+// screen shows since the box last painted: a canvas of plain bands with a few lines and notes
+// paints a few narrow strips, not the whole view.
 void PictureBox::placeWidget(const QRect& to) {
     QWidget* w = widget();
     QWidget* container = w->parentWidget();
@@ -112,8 +169,36 @@ void PictureBox::placeWidget(const QRect& to) {
     const QRegion uncovered = QRegion(from).subtracted(QRegion(to));
     container->update(uncovered);
     MarkOpaqueWidgetsOn(*container, uncovered, w);
-    w->update();
+    w->update(shownChange(to));
     MarkOpaqueWidgetsOn(*w, w->rect());
+}
+
+// What of the box, now at `to`, shows something else than the screen does: where the screen still
+// shows its picture, the pixels the shift changes; elsewhere all of it.
+QRegion PictureBox::shownChange(const QRect& to) {
+    auto* w = static_cast<PictureWidget*>(widget());
+    const QRect all = w->rect();
+    w->shown &= to;
+    const int shift = to.x() - w->paintedAt.x();
+    if (w->shown.isEmpty() || to.y() != w->paintedAt.y() || std::abs(shift) > all.width() / 4) return all;
+    // Only what its container lets show of it is painted.
+    QRect visible = all;
+    for (const QWidget* a = w; !a->isWindow() && a->parentWidget();) {
+        a = a->parentWidget();
+        visible &= QRect(w->mapFrom(a, QPoint(0, 0)), a->size());
+    }
+    const QRect stillShown = w->shown.translated(-to.topLeft());
+    if (!w->edges.HasPicture()) w->edges.SetPicture(surface_->Image());
+    QRegion changed = w->edges.ChangedByShift(shift, visible & stillShown);
+    changed += QRegion(visible) - QRegion(stillShown);
+    // Its children moved along: shown at their new places and gone from their old ones.
+    for (QObject* o : w->children()) {
+        auto* child = qobject_cast<QWidget*>(o);
+        if (!child || child->isWindow() || !child->isVisible()) continue;
+        changed += child->geometry();
+        changed += child->geometry().translated(-shift, 0);
+    }
+    return changed & all;
 }
 
 void PictureBox::SetBorderStyle(int s) {

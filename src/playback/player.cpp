@@ -34,7 +34,9 @@ constexpr double kShortestWait = 0.00025;
 // A wait longer than kLongWait ends kWakeEarly before the turn is due, and the loop waits the rest
 // from there: waking from a long sleep can take a millisecond and more (the processor has gone into
 // a deeper idle state, or a virtual machine's processor has been given up), from a short one it
-// does not. The early turn finds nothing due and sends nothing.
+// does not. The early turn finds nothing due and sends nothing. A turn that only draws a frame is
+// waited for whole: a frame a millisecond late shows nothing different, and the early turn would
+// wake the loop once more each frame.
 constexpr double kLongWait = 0.003;
 constexpr double kWakeEarly = 0.001;
 
@@ -101,23 +103,38 @@ void Player::DefaultYield() {
                                                   : QEventLoop::AllEvents);
 }
 
+// A turn that only draws a frame need not come on time: it is waited for whole.
 double Player::WaitBeforeNextTurn() const {
     double wait = std::max(kShortestWait, playbackWakeSeconds_ - playbackClockSeconds_);
-    if (wait > kLongWait) wait -= kWakeEarly;
+    if (wait > kLongWait && !nextTurnOnlyDraws_) wait -= kWakeEarly;
     return wait;
+}
+
+double Player::NextTurnSeconds() const {
+    bool onlyDraws = false;
+    return NextTurn(onlyDraws);
 }
 
 // Between the next event due, the next frame and the next click to place, a turn would find
 // nothing to send or draw.
-double Player::NextTurnSeconds() const {
+double Player::NextTurn(bool& onlyDraws) const {
     double next = FirstFrameAfter(shownSeconds_);
+    onlyDraws = true;
     const int count = int(PlayEvents.size());
     if (NextEventIndex >= 0 && NextEventIndex < count) {
         const float event = float(PlayEvents[size_t(NextEventIndex)].Time);
-        if (FrameWaitsFor(shownSeconds_, event)) next = event;
+        if (FrameWaitsFor(shownSeconds_, event)) {
+            next = event;
+            onlyDraws = false;
+        }
     }
-    if (nextClickIndex_ >= 0 && nextClickIndex_ < count)
-        next = std::min(next, PlayEvents[size_t(nextClickIndex_)].Time - kClickLookAhead);
+    if (nextClickIndex_ >= 0 && nextClickIndex_ < count) {
+        const double click = PlayEvents[size_t(nextClickIndex_)].Time - kClickLookAhead;
+        if (click <= next) {
+            next = click;
+            onlyDraws = false;
+        }
+    }
     return next;
 }
 
@@ -171,7 +188,7 @@ void Player::Run() {
             trackScrollPending_ = true;
         }
         // The next turn comes when something is due; until then the yield may wait.
-        playbackWakeSeconds_ = NextTurnSeconds();
+        playbackWakeSeconds_ = NextTurn(nextTurnOnlyDraws_);
         yieldMayWait_ = true;
     }
     if (realYield) playbackWake_.Cancel();

@@ -64,7 +64,9 @@ public:
     // The time on the player's clock at which the loop next has something to do: the next event
     // due, the next frame of the play position, or the next metronome click to place ahead.
     double NextTurnSeconds() const;
-    // How long the yield waits for that turn, from the clock the last turn read.
+    // How long the yield waits for that turn, from the clock the last turn read: a wait longer
+    // than 3 ms ends a millisecond early (a wake-up from a long sleep comes late), unless the
+    // turn only draws a frame.
     double WaitBeforeNextTurn() const;
     // The loop draws its position once a frame: what it has not drawn yet, drawn now. A handler
     // that reads the play lines or the canvases' places while playing calls it first.
@@ -75,6 +77,8 @@ public:
 
 private:
     void DefaultYield();
+    // NextTurnSeconds, and whether that turn only draws a frame (no event or click is due).
+    double NextTurn(bool& onlyDraws) const;
     bool Dispatch(const PlayEvent& e);  // true: the loop ends
     void SendDue(uint32_t message, double lateSeconds);
     void ShowTurnPosition();
@@ -96,6 +100,7 @@ private:
     int nextClickIndex_ = 0;          // the next event whose click is still to be placed
     bool yieldMayWait_ = false;       // the last turn has set when the next one is due
     double playbackWakeSeconds_ = 0;  // the player's clock at the loop's next turn
+    bool nextTurnOnlyDraws_ = false;  // and that turn only draws a frame
     double playbackClockSeconds_ = 0;  // the player's clock as the last turn read it
     WakeTimer::Clock::time_point playbackClockRead_{};  // and when it read it
     double shownSeconds_ = 0;         // song time of the turn whose position is drawn

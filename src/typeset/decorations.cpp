@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "document/timeline.h"
 #include "platform/vbtext.h"
 
 namespace typeset {
@@ -12,6 +13,9 @@ namespace typeset {
 namespace {
 
 int roundi(double x) { return int(vb::Round(x)); }
+
+// The measure number of the bar `bar` (0-based).
+QString measureNumber(int bar) { return vb::PrintNumber(bar + 1); }
 
 struct Slot {
     int page = 0;
@@ -103,7 +107,7 @@ void decorate(const PageSurfaces& pages, const MarkStyle& st, const SystemLayout
             if (slot.system == 0 || !page) continue;  // the score's first system has no number
             if (slot.system >= int(lay.SystemStartTicks.size())) break;
             const int bar = lay.BarIndex ? lay.BarIndex(lay.SystemStartTicks[slot.system]) : 0;
-            const QString number = vb::PrintNumber(bar + 1);
+            const QString number = measureNumber(bar);
             double x = slot.page == 0 ? st.LeftMargin : st.LeftMargin - w * 0.5;
             // A time signature at the system's start keeps the number clear of its left.
             const double fraction = slot.system < int(lay.StartFractionX.size()) ? lay.StartFractionX[slot.system] : -1;
@@ -124,6 +128,16 @@ void decorate(const PageSurfaces& pages, const MarkStyle& st, const SystemLayout
 }
 
 }  // namespace
+
+QRectF MeasureNumberBox(vb::Surface& s, const MarkStyle& st, const doc::Song& song, int32_t tick, double top) {
+    int16_t offset = 0;
+    const QString number = measureNumber(doc::GetBarPosition(song, tick, offset));
+    SetExpressionFont(s, st.Fonts);
+    s.SetFontSize(s.FontSize() * 0.618);
+    // On the first page it stands at the left margin, on the others half a cell before it.
+    const double x = st.LeftMargin - st.W * 0.5;
+    return QRectF(x, top + st.DigitOffset() - st.H * 0.5, st.W * 0.5 + s.TextWidth(number), s.TextHeight(number));
+}
 
 void DrawLineDecorationsPage(const PageSurfaces& pages, const MarkStyle& st, const SystemLayout& lay) {
     decorate(pages, st, lay, 0, lay.LastPage);

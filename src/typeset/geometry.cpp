@@ -27,6 +27,26 @@ int32_t TicksPerLine(int32_t printableWidth, int32_t digitWidth, int32_t density
     return int32_t(vb::Round(double(printableWidth) * 12.0 / digitWidth * density / 100.0));
 }
 
+void ShareShortLastLine(const doc::Song& song, LineTable& table, int32_t perLine, const LineFitCheck& fits,
+                        const PageGeometry& g) {
+    const int32_t k = table.LastSystem;
+    if (k < 1 || int(table.Starts.size()) < k + 2) return;
+    const int32_t a = table.Starts[k - 1], b = table.Starts[k], e = table.Starts[k + 1];
+    if (2 * (e - b) > b - a) return;
+    table.SharedLast = true;
+    if (e - a <= perLine && fits(a, e, k - 1, false, g) >= LineFit::Spaced) {
+        table.Starts.erase(table.Starts.begin() + k);
+        table.LastSystem = k - 1;
+        return;
+    }
+    // The bar line nearest the middle of the two lines, the longer part first.
+    int32_t best = b;
+    const auto apart = [&](int32_t t) { return std::abs((t - a) - (e - t)); };
+    for (int32_t t = BarStart(song, b - 1); t > a; t = BarStart(song, t - 1))
+        if (apart(t) < apart(best) || (apart(t) == apart(best) && t > best)) best = t;
+    table.Starts[k] = best;
+}
+
 LineTable ComputeLineBreaks(const doc::Song& song, int32_t printableWidth, int32_t digitWidth, int32_t density,
                            const LineFitCheck& fits, const PageGeometry* g) {
     LineTable table;
@@ -68,6 +88,7 @@ LineTable ComputeLineBreaks(const doc::Song& song, int32_t printableWidth, int32
     }
     if (song.SongLength <= 0) table.Starts = {0, 0};
     table.Starts.resize(table.LastSystem + 2);
+    if (fits && g) ShareShortLastLine(song, table, perLine, fits, *g);
     return table;
 }
 

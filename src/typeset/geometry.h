@@ -22,6 +22,7 @@ constexpr int kMaxPages = 25;
 struct LineTable {
     std::vector<int32_t> Starts{0, 0};
     int32_t LastSystem = 0;
+    bool SharedLast = false;  // the last system shares the bars of the one before (ShareShortLastLine)
     bool operator==(const LineTable&) const = default;
 };
 
@@ -34,11 +35,18 @@ enum class LineFit { Overfull, Squeezed, Spaced, Clear };
 // page of geometry g.
 using LineFitCheck = std::function<LineFit(int32_t start, int32_t end, int system, bool last, const PageGeometry& g)>;
 
+// A last system half as long as the one before or shorter shares their bars: the two become one
+// where that one is no longer than `perLine` ticks and its glyphs keep apart at no less than their
+// natural spacing, else they part at the bar line nearest the middle of the two, the longer part
+// first. The table then says so (SharedLast): its last system is spaced as the one before.
+void ShareShortLastLine(const doc::Song& song, LineTable& table, int32_t perLine, const LineFitCheck& fits,
+                        const PageGeometry& g);
 // Breaks the song into systems that start on bar lines, each about PrintableWidth × 12 / digit
 // width × density / 100 ticks long (one digit width per sixteenth note at density 100), and
 // each holding at least one bar. With a fit check, a system ends at the latest bar line (its first
 // end, else an earlier one) at which it is clear or spaced; when there is none, at the latest at
-// which it is squeezed; when there is none, it keeps its first end.
+// which it is squeezed; when there is none, it keeps its first end; and a short last system shares
+// the bars of the one before (ShareShortLastLine).
 int32_t TicksPerLine(int32_t printableWidth, int32_t digitWidth, int32_t density);
 LineTable ComputeLineBreaks(const doc::Song& song, int32_t printableWidth, int32_t digitWidth, int32_t density,
                            const LineFitCheck& fits = {}, const PageGeometry* g = nullptr);

@@ -11,6 +11,7 @@
 
 #include "document/lyrics.h"
 #include "document/pitchdigits.h"
+#include "document/texthelpers.h"
 #include "document/timeline.h"
 #include "platform/surface.h"
 #include "typeset/fonts.h"
@@ -51,8 +52,10 @@ void mergeTicks(std::vector<Ink>& v) {
 
 struct RowGlyphs {
     std::vector<Ink> Cells;                   // digits with accidentals, dots and chord braces, in tick order
-    std::vector<std::vector<Ink>> Syllables;  // per verse, in tick order
+    std::vector<std::vector<Ink>> Syllables;  // per verse (verse numbers too), in tick order
     std::vector<int32_t> Closes;              // the ticks of the chords' "}", in order
+    // The glyphs through every row ("h", "i", "j", "x") the part marks when it is the top row, by tick.
+    std::vector<std::pair<int32_t, QChar>> SystemGlyphs;
 };
 
 // Everything a row's glyphs are made from: the part's notes, the song's length and meters, the
@@ -146,6 +149,7 @@ public:
         const QRectF bar = TextInk(notation_, QStringLiteral("|"));
         barLeft_ = bar.left(), barRight_ = bar.right();
         offGridWhite_ = std::max(kWhite, st.W / 2.0);
+        syllableWhite_ = std::max(kWhite, LabelTextSize(st.Fonts.Samples[1], QStringLiteral("中")).width() / 4.0);
         const QRectF end = TextInk(notation_, QStringLiteral("x"));
         endLeft_ = end.left(), endRight_ = end.right();
         if (rows_ >= 3) {
@@ -204,7 +208,8 @@ private:
         double s = full;
         bool clear = false;
         if (last) {
-            const double least = std::min(1.0, full);
+            // A last system sharing the bars of the one before is spaced as that one is.
+            const double least = std::min(sharedLast(start, end, system) ? std::max(1.0, stretchBefore(system, g)) : 1.0, full);
             const auto clearAt = [&](double k) { return sweep(k), sweep_.Fits && !sweep_.Crowded; };
             if (clearAt(least)) {
                 s = least, clear = true;
@@ -251,6 +256,8 @@ private:
         out.EndX = sweep_.EndX;
         out.Cells.Ticks.push_back(end);
         out.Cells.X.push_back(out.EndX);
+        out.Cells.InkLeft = cellLeft_;
+        out.Cells.InkLeft.push_back(NAN);
         std::vector<BeatBox>& beats = out.Beats;
         for (size_t v = 0; v < beats.size(); ++v) {
             const int shift = sweep_.BeatShift[v];
@@ -262,8 +269,29 @@ private:
     }
 
 private:
+    // Whether the system start..end is the score's last one sharing the bars of the one before.
+    bool sharedLast(int32_t start, int32_t end, int system) const {
+        const LineTable& t = in_.Lines;
+        return t.SharedLast && system >= 1 && system == t.LastSystem && size_t(system) + 1 < t.Starts.size() &&
+               t.Starts[size_t(system)] == start && t.Starts[size_t(system) + 1] == end;
+    }
+    // The stretch of the natural places of the system before `system` to the printable width.
+    double stretchBefore(int system, const PageGeometry& g) {
+        const int32_t start = in_.Lines.Starts[size_t(system) - 1], end = in_.Lines.Starts[size_t(system)];
+        size_t cursor = size_t(std::lower_bound(grid_.begin(), grid_.end(), start) - grid_.begin());
+        const int x0 = g.LeftMargin + bracketWidth_ + (system - 1 == 0 ? in_.PartNameWidth : 0);
+        LineCells cells;
+        std::vector<BeatBox> beats;
+        std::vector<uint8_t> bars;
+        const int natural = LayOutLineCells(song_, grid_, cursor, start, end, rows_, x0, in_.Style.W, in_.BarGlyphWidth,
+                                            false, cells, beats, bars);
+        return double(g.PrintableWidth) / std::max(1, natural - g.LeftMargin);
+    }
+
     static constexpr double kWhite = 1.0;      // the least white between the glyphs of two notes
     static constexpr double kRoomWhite = 2.0;  // ... and between a glyph and a bar line or the bracket
+    static constexpr double kDigitGap = 2.0;   // ... and between the digits of two cells ("10400" reads as a number)
+    double syllableWhite_ = kWhite;            // ... and between two syllables: a quarter of a character
     static constexpr int kSteps = 16;          // halvings in the search for a stretch
     // Notes played in and not quantised stand on ticks where no 32nd, 32nd triplet or longer
     // value starts: their glyphs keep half a cell from their neighbours' (offGridWhite_), so that
@@ -283,6 +311,7 @@ private:
     struct CellInk {
         int Cell, Lane;
         double Left, Right;
+        bool OverBar = false;  // a repeat sign: it stands over the bar line before its cell
     };
     void lineInks(int32_t start, int32_t end) {
         inks_.clear();
@@ -300,8 +329,28 @@ private:
                     if (c >= 0) inks_.push_back({c, w * lanes + v + 1, it->Left, it->Right});
                 }
         }
-        // In cell order, those of one cell in the order gathered (a counting sort: every cell lies
-        // among the line's cells).
+        sortByCell();
+        // Where each cell's notes begin in any row; a glyph through every row stands before them.
+        cellLeft_.assign(natural_.X.size(), NAN);
+        for (const CellInk& ink : inks_)
+            if (ink.Lane % lanes == 0 && !(ink.Left >= cellLeft_[size_t(ink.Cell)])) cellLeft_[size_t(ink.Cell)] = ink.Left;
+        if (glyphs_.empty()) return;
+        const std::vector<std::pair<int32_t, QChar>>& marks = glyphs_[0]->SystemGlyphs;
+        bool added = false;
+        for (auto it = std::lower_bound(marks.begin(), marks.end(), std::pair{start, QChar()}); it != marks.end() && it->first < end; ++it) {
+            const int c = cellOf(it->first, false);
+            if (c < 0) continue;
+            const double x = SystemGlyphX(in_.Style, it->second, cellLeft_[size_t(c)]);
+            const QRectF ink = TextInk(notation_, QString(it->second));
+            if (ink.isNull()) continue;
+            for (int w = 0; w < rows_; ++w) inks_.push_back({c, w * lanes, x + ink.left(), x + ink.right(), true});
+            added = true;
+        }
+        if (added) sortByCell();
+    }
+    // The inks in cell order, those of one cell in the order gathered (a counting sort: every cell
+    // lies among the line's cells).
+    void sortByCell() {
         cellStart_.assign(natural_.X.size() + 1, 0);
         for (const CellInk& k : inks_) ++cellStart_[size_t(k.Cell) + 1];
         for (size_t c = 1; c < cellStart_.size(); ++c) cellStart_[c] += cellStart_[c - 1];
@@ -361,6 +410,9 @@ private:
             } else {
                 for (int w = 0; w < rows_; ++w) digits(w) = {x + bracketRight_, kRoomWhite, false};
             }
+            // The syllables (and verse numbers) before the rows' first notes keep clear of it too.
+            for (int w = 0; w < rows_; ++w)
+                for (int v = 1; v < lanes; ++v) lanes_[size_t(w * lanes + v)] = digits(w);
         }
         size_t beat = 0;
         size_t ink = 0;
@@ -378,20 +430,26 @@ private:
             }
             const int x = at(natural_.X[c]);
             const double white = OffTheGrid(natural_.Ticks[c]) ? offGridWhite_ : kWhite;
+            // Digits of two cells keep kDigitGap apart, syllables a quarter of a character.
+            const auto whiteOf = [&](int lane) { return std::max(white, lane % lanes == 0 ? kDigitGap : syllableWhite_); };
             double room = 0, crowd = 0;
             size_t first = ink;
             for (; ink < inks_.size() && inks_[ink].Cell == int(c); ++ink) {
                 const Lane& l = lanes_[size_t(inks_[ink].Lane)];
-                const double need = l.Right + (l.Glyph ? std::max(l.White, white) : l.White) - (x + shift + inks_[ink].Left);
-                (l.Glyph ? crowd : room) = std::max(l.Glyph ? crowd : room, need);
+                // A repeat sign over a bar line keeps clear of what stands before the bar line.
+                const bool over = inks_[ink].OverBar && bar >= 0;
+                const double right = over ? beforeBar : l.Right;
+                const double need = right + (over || l.Glyph ? std::max(l.White, whiteOf(inks_[ink].Lane)) : l.White) -
+                                    (x + shift + inks_[ink].Left);
+                (over || l.Glyph ? crowd : room) = std::max(over || l.Glyph ? crowd : room, need);
             }
             if (crowd > 0) r.Crowded = true;
             moveBy(std::max(room, crowd));
             double after = 1e9;  // where the cell's first ink starts
             for (size_t i = first; i < ink; ++i) {
                 Lane& l = lanes_[size_t(inks_[i].Lane)];
-                l = {std::max(l.Right, x + shift + inks_[i].Right), white, true};
-                if (inks_[i].Lane % lanes == 0) after = std::min(after, x + shift + inks_[i].Left);
+                l = {std::max(l.Right, x + shift + inks_[i].Right), whiteOf(inks_[i].Lane), true};
+                if (inks_[i].Lane % lanes == 0 && !inks_[i].OverBar) after = std::min(after, x + shift + inks_[i].Left);
             }
             // A bar line that had to make room for the cell's accidental moves to the middle of
             // the white between the notes on either side of it.
@@ -513,10 +571,45 @@ private:
             for (int v = 0; v < int(out.Syllables.size()) && v < int(lyric.size()); ++v)
                 if (!lyric[v].isNull()) out.Syllables[v].push_back({start, lyric[v].left(), lyric[v].right(), lyric[v].left()});
         }
+        ornaments(part, out);
+        marksBeside(part, out);
         mergeTicks(out.Cells);
         for (std::vector<Ink>& verse : out.Syllables) mergeTicks(verse);
         chordBraces(part, out);
         return out;
+    }
+
+    // A verse-number mark ("?" and a text a verse) stands before its cell on each verse line, as
+    // far left as the text is long; a glyph through every row is kept for the line's cells.
+    void marksBeside(int part, RowGlyphs& out) {
+        const int count = std::clamp<int>(song_.Parts[part].NoteCount, 0, doc::kRowsPerPart);
+        for (int i = 0; i < count; ++i) {
+            const doc::NoteRecord& n = song_.Notes[part][i];
+            if (n.Pitch != doc::kSpecialSymbol || n.Lyric.isEmpty()) continue;
+            const QChar first = n.Lyric[0];
+            if (SystemGlyphCells(first) > 0) out.SystemGlyphs.push_back({n.Start, first});
+            if (first != QLatin1Char('?')) continue;
+            for (int v = 0; v < int(out.Syllables.size()); ++v) {
+                const QString text = doc::GetVerseText(n.Lyric.mid(1), v);
+                if (text.isEmpty() || text == QStringLiteral("-")) continue;
+                const double x = -in_.Style.W * doc::MeasureTextWidth(text) * 0.68;
+                const QRectF ink = TextInk(in_.Style.Fonts.Samples[1], text);
+                if (!ink.isNull()) out.Syllables[size_t(v)].push_back({n.Start, x + ink.left(), x + ink.right(), x + ink.left()});
+            }
+        }
+        std::sort(out.SystemGlyphs.begin(), out.SystemGlyphs.end());
+    }
+
+    // An ornament stands before its note's cell (its arc, small digits and their underlines): its
+    // ink widens the cell to the left, as an accidental does.
+    void ornaments(int part, RowGlyphs& out) const {
+        const int count = std::clamp<int>(song_.Parts[part].NoteCount, 0, doc::kRowsPerPart);
+        for (int i = 0; i < count; ++i) {
+            const doc::NoteRecord& n = song_.Notes[part][i];
+            if (n.Pitch != doc::kOrnament) continue;
+            const QRectF ink = OrnamentInk(in_.Style, n.Lyric);
+            if (!ink.isNull()) out.Cells.push_back({n.Start, ink.left(), ink.right(), ink.left(), ink.right()});
+        }
     }
 
     // A chord's "{" or "}" stands W / 3 before its cell, or further left, a white column from the
@@ -620,6 +713,7 @@ private:
     LineCells natural_;
     std::vector<CellInk> inks_, sorted_;
     std::vector<size_t> cellStart_;
+    std::vector<double> cellLeft_;  // per cell, where its notes' ink begins (NaN: none)
     Line line_;
     Sweep sweep_;
     // Per lane: where its last ink ends, the white it asks after it, and whether that was a glyph

@@ -3,6 +3,7 @@
 // Each page/printer pair is one routine; the printer surface scales page pixels itself.
 #pragma once
 
+#include <QHash>
 #include <QRectF>
 #include <QString>
 #include <QStringList>
@@ -165,6 +166,9 @@ struct PageNumberLabel {
     QString Caption;
 };
 
+// Where the measure number over the start of a system whose first tick is `tick`, laid out at `top`,
+// stands on any page (the font of `s` is left as the numbers' font).
+QRectF MeasureNumberBox(vb::Surface& s, const MarkStyle& st, const doc::Song& song, int32_t tick, double top);
 // Joins, brackets and measure numbers of systems 0..LastSystem on every page.
 void DrawLineDecorationsPage(const PageSurfaces& pages, const MarkStyle& st, const SystemLayout& lay);
 // The same for the systems of one page only.
@@ -182,6 +186,9 @@ struct LineCells {
     std::vector<int32_t> Ticks;
     std::vector<int> X;
     mutable size_t Near = 0;  // the cell found last: the next one asked for lies at it or just after it, mostly
+    // Per cell, where the ink of its notes begins in any row (accidentals, braces and ornaments
+    // included), from the cell's x; empty where the line placer did not measure it.
+    std::vector<double> InkLeft = {};
 };
 // Index of the cell with this tick, else of the nearest one before it; −1 when none.
 int CellAtOrBefore(const LineCells& cells, int32_t tick);
@@ -232,6 +239,10 @@ struct RowState {
         double InkLeft = 1e9;     // the left of the ink of its tick's notes beside it
     };
     std::vector<Brace> Braces;
+    bool InChord = false;  // the note drawn shares its start with another of the row: they stack
+    // A note of that chord stands above the note drawn: the chord's ties are the top note's, over
+    // the whole stack.
+    bool UnderChordTop = false;
 };
 // What carries over the whole run (rows and lines).
 struct RunState {
@@ -243,7 +254,34 @@ struct RunState {
     bool StackMode = false;      // between "{" and "}"
     int StackIndex = 0;
     std::vector<QRectF> MarkBoxes;  // texts of the key, tempo and marks placed on the line so far
+    std::vector<QRectF> LineBoxes;  // hairpins, bracket lines and extension lines placed on the line so far
+    // How far above its row's mark line a bracket cut at a line's end stands, by row and text: its
+    // piece on the next line stands as high (or higher where that line asks).
+    QHash<QString, double> BracketRise;
+    // A new line holds no marks yet.
+    void NewLine() { MarkBoxes.clear(), LineBoxes.clear(); }
+    // The boxes of everything placed on the line.
+    std::vector<QRectF> PlacedBoxes() const;
 };
+
+// How many whole pixel rows the ink boxes `ink` must rise (at least `least`) so that each keeps a
+// white pixel row above every box of `boxes` it meets (the texts and lines placed on the line) and
+// kArcWhite white pixels from every box of `arcs` (the row's ties and tuplet arcs).
+double RiseClear(const std::vector<QRectF>& ink, const std::vector<QRectF>& boxes, const std::vector<QRectF>& arcs,
+                 double least = 0);
+// The ink of an ornament with the text `text` drawn before a cell at x 0 whose digits stand at y 0:
+// its arc at the digit line, its small digits and their underlines.
+QRectF OrnamentInk(const MarkStyle& st, const QString& text);
+// The ornaments among a row's events first..last − 1 of a line take their place before the other
+// marks: a mark of their tick drawn before them stacks above them.
+void ReserveOrnaments(const MarkStyle& st, const RowContext& row, RunState& run, const doc::NoteRecord* first,
+                      const doc::NoteRecord* last);
+// A system glyph ("h", "i", "j", "x") of a cell stands W × k before the cell's x, or further left as
+// far as keeps a white column from the ink of the cell's notes (`inkLeft`, from the cell's x; NaN
+// for none): its x from the cell's.
+double SystemGlyphX(const MarkStyle& st, QChar glyph, double inkLeft);
+// The k of a system glyph: how many cells before its cell it stands; 0 for other characters.
+double SystemGlyphCells(QChar glyph);
 
 // The y at which a mark's box of w × h at (x, y) clears the marks already placed on the line:
 // y itself, or one box height higher as often as needed; and where its ink (`ink`, from the box's
@@ -257,6 +295,11 @@ double PlaceMarkBox(RunState& run, double x, double y, double w, double h, const
 void PrintMarkAt(vb::Surface& s, RunState& run, double x, double y, const QString& text,
                  const std::vector<QRectF>& arcs = {});
 
+// Whether the note `ev` among a row's events first..last − 1 starts (as printed) with another note
+// of the row (with `onlyLater`, one after it, which stacks above it): notes of one start stack as a
+// chord, between "{" and "}" or not.
+bool SharesStart(const doc::NoteRecord* first, const doc::NoteRecord* last, const doc::NoteRecord* ev,
+                 bool onlyLater = false);
 // A note, a note without pitch or a rest (code > 18): lyrics, accidental and duration cells.
 void DrawNoteEvent(vb::Surface& s, const MarkStyle& st, const RowContext& row, RowState& rs, RunState& run,
                    const doc::NoteRecord& ev);

@@ -18,9 +18,10 @@ void PrintAt(vb::Surface& s, double x, double y, const QString& text) {
 double PlaceMarkBox(RunState& run, double x, double y, double w, double h, const QRectF& ink,
                     const std::vector<QRectF>& arcs) {
     QRectF box(x, y, w, h);
+    const auto meets = [&](const QRectF& b) { return b.intersects(box); };
     for (int tries = 0, stacked = 0; tries < 48; ++tries) {
-        const bool clear = std::none_of(run.MarkBoxes.begin(), run.MarkBoxes.end(),
-                                        [&](const QRectF& b) { return b.intersects(box); });
+        const bool clear = std::none_of(run.MarkBoxes.begin(), run.MarkBoxes.end(), meets) &&
+                           std::none_of(run.LineBoxes.begin(), run.LineBoxes.end(), meets);
         if (!clear) {
             if (stacked++ == 16) break;
             box.translate(0, -h);
@@ -36,6 +37,32 @@ double PlaceMarkBox(RunState& run, double x, double y, double w, double h, const
     }
     run.MarkBoxes.push_back(box);
     return box.y();
+}
+
+std::vector<QRectF> RunState::PlacedBoxes() const {
+    std::vector<QRectF> all = MarkBoxes;
+    all.insert(all.end(), LineBoxes.begin(), LineBoxes.end());
+    return all;
+}
+
+double RiseClear(const std::vector<QRectF>& ink, const std::vector<QRectF>& boxes, const std::vector<QRectF>& arcs,
+                 double least) {
+    double rise = std::ceil(least);  // the marks print on whole pixel rows
+    for (int tries = 0; tries < 64; ++tries) {
+        double need = 0;
+        for (const QRectF& i : ink) {
+            const QRectF at = i.translated(0, -rise);
+            // A white pixel row from what is placed (whose box may be its very ink).
+            for (const QRectF& b : boxes)
+                if (at.adjusted(0, 0, 0, 1).intersects(b)) need = std::max(need, at.bottom() + 1 - b.top());
+            const QRectF near = at.adjusted(-kArcWhite, -kArcWhite, kArcWhite, kArcWhite);
+            for (const QRectF& a : arcs)
+                if (near.intersects(a)) need = std::max(need, near.bottom() - a.top());
+        }
+        if (need <= 0) break;
+        rise += std::ceil(need);
+    }
+    return rise;
 }
 
 void PrintMarkAt(vb::Surface& s, RunState& run, double x, double y, const QString& text, const std::vector<QRectF>& arcs) {

@@ -48,7 +48,7 @@ public:
 
         run_.StackIndex = start == rs_.PrevEventStart ? run_.StackIndex + 1 : 0;
         rs_.PrevEventStart = start;
-        if (run_.StackMode) {
+        if (run_.StackMode || rs_.InChord) {
             digitY_ = StackedDigitY(st_, row_.RowDigitY, run_.StackIndex);
             arcY_ = digitY_ - 0.9 * st_.H - row_.AboveRise;
         }
@@ -56,7 +56,7 @@ public:
         const int cell = CellAtOrBefore(*row_.Cells, start);
         if (cell >= 0) run_.EventX = row_.Cells->X[cell];
         run_.PenX = run_.EventX;
-        if (carried) carriedTie();
+        if (carried && !rs_.UnderChordTop) carriedTie();
         SetLyricFont(s_, st_.Fonts);
         for (int v = 1; v <= row_.Verses; ++v) {
             const QString verse = doc::GetVerseText(lyric, v - 1);
@@ -80,6 +80,11 @@ public:
             firstPiece_ = false;
         }
         piece(p, end - p);
+        // A note too short for a cell of its own (a tick before a beat) prints one at its start.
+        if (firstCell_) {
+            tuplet_ = false, firstCell_ = false, pieceStart_ = start;
+            this->cell(0, false);
+        }
     }
 
 private:
@@ -195,6 +200,7 @@ private:
     }
 
     void tie(int x) {
+        if (rs_.UnderChordTop) return;  // the chord's top note carries its ties
         s_.SetCurrentY(arcY_);
         DrawSlur(s_, st_, tieFromX_, x);
         const std::vector<QRectF> ink = SlurInk(st_, tieFromX_, x, arcY_);
@@ -205,7 +211,10 @@ private:
     void marksUnder(int level, int x) {
         SetNotationFont(s_, st_.Fonts);
         for (int v = 1; v <= 4 - level; ++v) PrintAt(s_, x, digitY_ + v * st_.H / 8.0, QStringLiteral("_"));
-        if (!doc::IsOnBeat(song_, pieceStart_))
+        // A chord's brace before the cell parts its underlines from those of the cell before.
+        const bool braced = std::any_of(rs_.Braces.begin(), rs_.Braces.end(),
+                                        [&](const RowState::Brace& b) { return b.Tick == pieceStart_; });
+        if (!doc::IsOnBeat(song_, pieceStart_) && !braced)
             DrawUnderlines(s_, st_, level, rs_.PrevLevel, rs_.PrevCellX, x, digitY_);
         rs_.PrevLevel = level;
         rs_.PrevCellX = x;
@@ -233,6 +242,19 @@ private:
 };
 
 }  // namespace
+
+bool SharesStart(const doc::NoteRecord* first, const doc::NoteRecord* last, const doc::NoteRecord* ev, bool onlyLater) {
+    if (ev->Pitch <= 18) return false;
+    const int32_t start = PrintedStart(ev->Start, ev->Length);
+    // Events in start order: a note printed from the same tick starts at most two ticks before it.
+    for (const doc::NoteRecord* p = ev; !onlyLater && p > first && (p - 1)->Start >= ev->Start - 2;) {
+        --p;
+        if (p->Pitch > 18 && PrintedStart(p->Start, p->Length) == start) return true;
+    }
+    for (const doc::NoteRecord* p = ev + 1; p < last && p->Start <= start; ++p)
+        if (p->Pitch > 18 && PrintedStart(p->Start, p->Length) == start) return true;
+    return false;
+}
 
 int StackedDigitY(const MarkStyle& st, int rowDigitY, int index) {
     return roundi(rowDigitY + (0.6 - 1.2 * index) * st.H);
@@ -279,7 +301,7 @@ int LyricDropOf(const MarkStyle& st, const RowContext& row, const doc::NoteRecor
         const int32_t start = PrintedStart(ev->Start, ev->Length);
         index = start == previous ? index + 1 : 0;
         previous = start;
-        const int digitY = stacked ? StackedDigitY(st, row.RowDigitY, index) : row.RowDigitY;
+        const int digitY = stacked || SharesStart(first, last, ev) ? StackedDigitY(st, row.RowDigitY, index) : row.RowDigitY;
         const int16_t octave = ev->Pitch >= 21 ? doc::PitchOctave(ev->Pitch) : 0;
         QRectF ownInk;
         if (octave < 0 || digitY > row.RowDigitY) {

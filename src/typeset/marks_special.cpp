@@ -9,6 +9,7 @@
 #include "document/texthelpers.h"
 #include "document/timeline.h"
 #include "platform/vbtext.h"
+#include "typeset/measures.h"
 
 namespace typeset {
 
@@ -18,25 +19,121 @@ int roundi(double x) { return int(vb::Round(x)); }
 
 void line(vb::Surface& s, double x1, double y1, double x2, double y2) { s.Line(x1, y1, x2, y2, 0); }
 
-// A hairpin's two strokes from x `a` to x `b`, each given by its heights above the digit line `Y`
-// at a and at b, in digit heights `H`.
-void hairpin(vb::Surface& s, double a, double b, double Y, double H, double a1, double b1, double a2, double b2) {
-    line(s, a, Y - a1 * H, b, Y - b1 * H);
-    line(s, a, Y - a2 * H, b, Y - b2 * H);
+// The boxes of a straight stroke from (x1, y1) to (x2, y2), a few pixels of it each, so that its
+// ink is told from the space under a slanted stroke.
+void strokeInk(std::vector<QRectF>& out, double x1, double y1, double x2, double y2) {
+    const int steps = std::max(1, int(std::ceil(std::abs(x2 - x1) / 6)));
+    for (int i = 0; i < steps; ++i) {
+        const double a = x1 + (x2 - x1) * i / steps, b = x1 + (x2 - x1) * (i + 1) / steps;
+        const double ya = y1 + (y2 - y1) * i / steps, yb = y1 + (y2 - y1) * (i + 1) / steps;
+        out.push_back(QRectF(QPointF(std::min(a, b), std::min(ya, yb)), QPointF(std::max(a, b), std::max(ya, yb) + 1)));
+    }
 }
 
-// A hairpin from x0 to x1 over the band top..bottom begins after the texts standing at its start
-// (a dynamic of the same tick), and the texts placed after it stack above it.
-double HairpinStart(RunState& run, double x0, double x1, double top, double bottom) {
+// Where a line continued from the line before begins: at `plain` on a system's top row, and no
+// further left than the right of the system's bracket on the rows it joins.
+double continuedLineStart(const MarkStyle& st, const RowContext& row, double plain) {
+    if (row.Row <= 1) return plain;
+    return std::max(plain, st.LeftMargin + row.BracketWidth + (row.Rows >= 3 ? st.W / 4.0 : 0));
+}
+
+// Where a line mark over the band top..bottom running to `end` ends: there, or a white column
+// before the row's closing bar where it would reach the bar's ink.
+double endBeforeClosingBar(const MarkStyle& st, const RowContext& row, double end, double top, double bottom) {
+    const FontSpec notation = st.NotationFont();
+    const QRectF bar = TextInk(notation, QStringLiteral("|"))
+                           .translated(st.R() - MeasureGlyphWidth(QStringLiteral("|"), notation.Size) - 1, row.RowDigitY);
+    if (bar.isNull() || end < bar.left() - 1 || bottom < bar.top() - 1 || top > bar.bottom() + 1) return end;
+    return std::floor(bar.left()) - 2;
+}
+
+// Where a line mark over x0..x1 within the band top..bottom begins: after the texts standing at its
+// start (a dynamic of the same tick, a measure number at a line's start), or at x0.
+double startAfterTexts(const RunState& run, double x0, double x1, double top, double bottom) {
     double start = x0;
     for (const QRectF& b : run.MarkBoxes)
         if (b.left() <= start + 1 && b.right() > start && b.top() < bottom && b.bottom() > top) start = b.right() + 2;
-    if (start >= x1) start = x0;
-    run.MarkBoxes.push_back(QRectF(start, top, std::max(x1 - start, 0.0), bottom - top));
-    return start;
+    return start >= x1 ? x0 : start;
+}
+
+// A hairpin's two strokes from x `a` to x `b`, each given by its heights above the mark line `A` at
+// a and at b, in digit heights `H`: as high as keeps them clear of the texts, lines and arcs of the
+// line, and recorded there.
+void hairpin(vb::Surface& s, const MarkStyle& st, RunState& run, const RowContext& row, double a, double b, double A,
+             double H, double a1, double b1, double a2, double b2) {
+    b = std::max(a, endBeforeClosingBar(st, row, b, A - std::max(b1, b2) * H, A - std::min(b1, b2) * H));
+    std::vector<QRectF> ink;
+    strokeInk(ink, a, A - a1 * H, b, A - b1 * H);
+    strokeInk(ink, a, A - a2 * H, b, A - b2 * H);
+    const double rise = RiseClear(ink, run.PlacedBoxes(), row.ArcInk);
+    line(s, a, A - rise - a1 * H, b, A - rise - b1 * H);
+    line(s, a, A - rise - a2 * H, b, A - rise - b2 * H);
+    const double top = A - rise - std::max({a1, b1, a2, b2}) * H, bottom = A - rise - std::min({a1, b1, a2, b2}) * H;
+    run.LineBoxes.push_back(QRectF(a, top, std::max(b - a, 0.0), bottom - top + 1));
+}
+
+// A text of notation glyphs above the digits at (x, y), or as much higher as keeps its ink clear of
+// the texts, lines and ornaments placed on the line and of the row's arcs; recorded there.
+void placeGlyphs(vb::Surface& s, const MarkStyle& st, const RowContext& row, RunState& run, double x, double y,
+                 const QString& t) {
+    const QRectF ink = TextInk(st.NotationFont(), t);
+    if (ink.isNull()) {
+        PrintAt(s, x, y, t);
+        return;
+    }
+    const QRectF at = ink.translated(vb::Round(x), vb::Round(y));
+    const double rise = RiseClear({at}, run.PlacedBoxes(), row.ArcInk);
+    PrintAt(s, x, y - rise, t);
+    run.MarkBoxes.push_back(at.translated(0, -rise));
 }
 
 }  // namespace
+
+double SystemGlyphCells(QChar glyph) {
+    switch (glyph.unicode()) {
+    case 'h': return 0.9;
+    case 'i': return 1.1;
+    case 'j':
+    case 'x': return 0.7;
+    default: return 0;
+    }
+}
+
+double SystemGlyphX(const MarkStyle& st, QChar glyph, double inkLeft) {
+    const double x = -st.W * SystemGlyphCells(glyph);
+    if (std::isnan(inkLeft)) return x;
+    const QRectF ink = TextInk(st.NotationFont(), QString(glyph));
+    return ink.isNull() ? x : std::min(x, std::floor(inkLeft - 1 - ink.right()));
+}
+
+QRectF OrnamentInk(const MarkStyle& st, const QString& t) {
+    const FontSpec notation = st.NotationFont();
+    FontSpec small = st.Fonts.Samples[2];
+    small.Size *= 0.618;
+    const int n = int(t.size());
+    const int m = int(vb::Int(n * 0.618 + 0.5));
+    const int ws = roundi(st.W * 0.618), wc = st.GlyphWidthC;
+    QRectF ink;
+    for (int v = 1; v <= m; ++v)
+        ink |= TextInk(notation, v == m ? QStringLiteral("n") : QStringLiteral("o")).translated(-st.GlyphWidthO * v, 0);
+    ink |= TextInk(small, t).translated(-ws * n, -st.H * 0.6);
+    const QRectF c = TextInk(notation, QStringLiteral("c"));
+    for (double y : {-st.H * 0.8, -st.H * 0.88})
+        ink |= c.translated(-ws * n, y) | c.translated(-wc * 0.8, y);
+    return ink;
+}
+
+void ReserveOrnaments(const MarkStyle& st, const RowContext& row, RunState& run, const doc::NoteRecord* first,
+                      const doc::NoteRecord* last) {
+    if (!row.Cells) return;
+    for (const doc::NoteRecord* ev = first; ev < last; ++ev) {
+        if (ev->Pitch != doc::kOrnament || ev->Lyric == QStringLiteral("--")) continue;
+        const int cell = CellAtOrBefore(*row.Cells, ev->Start);
+        if (cell < 0) continue;
+        const QRectF ink = OrnamentInk(st, ev->Lyric);
+        if (!ink.isNull()) run.MarkBoxes.push_back(ink.translated(row.Cells->X[size_t(cell)], row.RowDigitY));
+    }
+}
 
 void DrawSpecialMark(vb::Surface& s, const MarkStyle& st, const RowContext& row, RunState& run,
                      const doc::NoteRecord& ev) {
@@ -45,7 +142,7 @@ void DrawSpecialMark(vb::Surface& s, const MarkStyle& st, const RowContext& row,
     // A mark continued from the line before draws again only as a hairpin or a bracket line.
     if (t == QStringLiteral("--")) return;
     SetNotationFont(s, st.Fonts);
-    int cell = CellAtOrBefore(*row.Cells, ev.Start);
+    const int cell = CellAtOrBefore(*row.Cells, ev.Start);
     if (cell >= 0) run.EventX = row.Cells->X[cell];
     int32_t length = ev.Length;
     RoundOddUpUnlessTuplet(length);
@@ -54,8 +151,8 @@ void DrawSpecialMark(vb::Surface& s, const MarkStyle& st, const RowContext& row,
         length = row.LineEndTick - ev.Start;
         clipped = true;
     }
-    cell = CellAtOrBefore(*row.Cells, ev.Start + length);
-    if (cell >= 0) run.SpanEndX = row.Cells->X[cell];
+    const int endCell = CellAtOrBefore(*row.Cells, ev.Start + length);
+    if (endCell >= 0) run.SpanEndX = row.Cells->X[endCell];
 
     const double x0 = run.EventX, x1 = run.SpanEndX, Y = row.RowDigitY, H = st.H, W = st.W;
     const double A = Y - row.AboveRise;  // the line the marks above the digits stand on
@@ -86,50 +183,106 @@ void DrawSpecialMark(vb::Surface& s, const MarkStyle& st, const RowContext& row,
         return;
     case '|': PrintAt(s, x0 - W / 3, Y, QStringLiteral("|")); return;
     case '<':
-        if (t == QStringLiteral("<--"))
-            hairpin(s, L, xc, A, H, 0.3, 0.1, 0.5, 0.7);
-        else if (clipped)
-            hairpin(s, HairpinStart(run, x0, R, A - 0.7 * H, A - 0.1 * H), R, A, H, 0.4, 0.2, 0.4, 0.6);
-        else
-            hairpin(s, HairpinStart(run, x0, x1, A - 0.7 * H, A - 0.1 * H), x1, A, H, 0.4, 0.1, 0.4, 0.7);
+    case '>': {
+        // The band of a hairpin: 0.1 to 0.7 digit heights above the mark line.
+        const double top = A - 0.7 * H, bottom = A - 0.1 * H;
+        const bool crescendo = first == QLatin1Char('<');
+        if (t == (crescendo ? QStringLiteral("<--") : QStringLiteral(">--"))) {
+            const double a = startAfterTexts(run, continuedLineStart(st, row, L), xc, top, bottom);
+            if (crescendo)
+                hairpin(s, st, run, row, a, xc, A, H, 0.3, 0.1, 0.5, 0.7);
+            else
+                hairpin(s, st, run, row, a, xc, A, H, 0.2, 0.4, 0.6, 0.4);
+        } else if (clipped) {
+            const double a = startAfterTexts(run, x0, R, top, bottom);
+            if (crescendo)
+                hairpin(s, st, run, row, a, R, A, H, 0.4, 0.2, 0.4, 0.6);
+            else
+                hairpin(s, st, run, row, a, R, A, H, 0.1, 0.3, 0.7, 0.5);
+        } else {
+            const double a = startAfterTexts(run, x0, x1, top, bottom);
+            if (crescendo)
+                hairpin(s, st, run, row, a, x1, A, H, 0.4, 0.1, 0.4, 0.7);
+            else
+                hairpin(s, st, run, row, a, x1, A, H, 0.1, 0.4, 0.7, 0.4);
+        }
         return;
-    case '>':
-        if (t == QStringLiteral(">--"))
-            hairpin(s, L, xc, A, H, 0.2, 0.4, 0.6, 0.4);
-        else if (clipped)
-            hairpin(s, HairpinStart(run, x0, R, A - 0.7 * H, A - 0.1 * H), R, A, H, 0.1, 0.3, 0.7, 0.5);
-        else
-            hairpin(s, HairpinStart(run, x0, x1, A - 0.7 * H, A - 0.1 * H), x1, A, H, 0.1, 0.4, 0.7, 0.4);
-        return;
+    }
     case 'H':
-    case 'I':
-        s.SetCurrentY(A - H * 0.9);
-        if (t == QStringLiteral("HII"))
-            DrawExtensionLine(s, st, run.EventX, run.SpanEndX);
-        else if (t == QStringLiteral("II"))
-            DrawExtensionContinuation(s, st, run.EventX, run.SpanEndX);
-        else
-            PrintAt(s, x0, A - H * 0.9, t);
-        return;
-    case 'T':
-    case 'V': {
-        const bool endHook = first == QLatin1Char('V');
-        const double yb = A - H * 0.6;
-        if (t.endsWith(QStringLiteral("--"))) {  // continued from the line before: no start hook, no label
-            const double end = clipped ? R : x1 - W;
-            line(s, L - W * 0.4, yb, end, yb);
-            if (endHook) line(s, end, yb, end, A);
+    case 'I': {
+        // A line of glyphs 0.9 digit heights above the mark line, from after the texts at its
+        // start, as high as keeps it clear of the texts, lines and arcs of the line.
+        const bool whole = t == QStringLiteral("HII"), continued = t == QStringLiteral("II");
+        if (!whole && !continued) {
+            placeGlyphs(s, st, row, run, x0, A - H * 0.9, t);
             return;
         }
+        const FontSpec notation = st.NotationFont();
+        const QRectF piece = TextInk(notation, QStringLiteral("I")) | TextInk(notation, QStringLiteral("H"));
+        const double y = A - H * 0.9;
+        const int from = int(vb::Round(startAfterTexts(run, x0, x1, y + piece.top(), y + piece.bottom())));
+        const int last = int(std::floor(endBeforeClosingBar(st, row, std::min<double>(x1, R) + piece.right(), y + piece.top(),
+                                                            y + piece.bottom()) - piece.right()));
+        const double end = last + piece.right();
+        const QRectF band(from + piece.left(), y + piece.top(), std::max(0.0, end - from - piece.left()), piece.height());
+        const double rise = band.width() > 0 ? RiseClear({band}, run.PlacedBoxes(), row.ArcInk) : 0;
+        s.SetCurrentY(y - rise);
+        if (whole)
+            DrawExtensionLine(s, st, from, std::min(last, run.SpanEndX));
+        else
+            DrawExtensionContinuation(s, st, from, std::min(last, run.SpanEndX));
+        if (band.width() > 0) run.LineBoxes.push_back(band.translated(0, -rise));
+        return;
+    }
+    case 'T':
+    case 'V': {
+        // A bracket stands as one item, its line, hooks and label together: as high as keeps it
+        // clear of the texts, lines and arcs of the line. A bracket continued from the line before
+        // (no start hook, no label) stands at least as high as its first piece stood.
+        const bool endHook = first == QLatin1Char('V');
+        const bool continued = t.endsWith(QStringLiteral("--"));
+        const double yb = A - H * 0.6;
+        const double left = continued ? continuedLineStart(st, row, L - W * 0.4) : x0 - W * 0.4;
         const double right = clipped ? R : x1 - W;
-        line(s, x0 - W * 0.4, yb, right, yb);
-        if (endHook) line(s, right, yb, right, A);
-        line(s, x0 - W * 0.4, yb, x0 - W * 0.4, A);
-        QString label = t.mid(1);
-        doc::ReplaceAll(label, QStringLiteral("--"), QString());
-        SetDigitFont(s, st.Fonts);
-        s.SetFontSize(s.FontSize() * 0.618);
-        PrintMarkAt(s, run, x0, yb, label);
+        QString label;
+        // Its lines and hooks, and its label as a text among the texts and as ink over the arcs.
+        std::vector<QRectF> ink{QRectF(std::min(left, right), yb, std::abs(right - left) + 1, 1)};
+        if (endHook) ink.push_back(QRectF(right, yb, 1, A - yb));
+        std::vector<QRectF> inkOverArcs;
+        if (!continued) {
+            ink.push_back(QRectF(left, yb, 1, A - yb));
+            label = t.mid(1);
+            doc::ReplaceAll(label, QStringLiteral("--"), QString());
+            SetDigitFont(s, st.Fonts);
+            s.SetFontSize(s.FontSize() * 0.618);
+        }
+        inkOverArcs = ink;
+        if (!label.isEmpty()) {
+            ink.push_back(QRectF(x0, yb, s.TextWidth(label), s.TextHeight(label)));
+            const QRectF labelInk = TextInk({s.FontName(), s.FontSize(), s.FontBold(), s.FontItalic()}, label);
+            if (!labelInk.isNull()) inkOverArcs.push_back(labelInk.translated(vb::Round(x0), vb::Round(yb)));
+        }
+        const QString key = QString::number(row.Row) + (continued ? t.left(t.size() - 2) : t);
+        double rise = continued ? run.BracketRise.value(key, 0) : 0;
+        const std::vector<QRectF> placed = run.PlacedBoxes();
+        for (int tries = 0; tries < 16; ++tries) {
+            const double clear = RiseClear(inkOverArcs, {}, row.ArcInk, RiseClear(ink, placed, {}, rise));
+            if (clear == rise) break;
+            rise = clear;
+        }
+        if (clipped) run.BracketRise.insert(key, rise);
+        const double y = yb - rise, bottom = A - rise;
+        line(s, left, y, right, y);
+        if (endHook) line(s, right, y, right, bottom);
+        QRectF box(QPointF(std::min(left, right), y), QPointF(std::max(left, right) + 1, bottom));
+        if (!continued) {
+            line(s, left, y, left, bottom);
+            if (!label.isEmpty()) {
+                PrintAt(s, x0, y, label);
+                box |= QRectF(x0, y, s.TextWidth(label), s.TextHeight(label));
+            }
+        }
+        run.LineBoxes.push_back(box);
         return;
     }
     case 'h':
@@ -137,17 +290,19 @@ void DrawSpecialMark(vb::Surface& s, const MarkStyle& st, const RowContext& row,
     case 'j':
     case 'x': {  // a glyph through every row of the system, from the top row only
         if (row.Row != 1) return;
-        const double k = first == QLatin1Char('h') ? 0.9 : first == QLatin1Char('i') ? 1.1 : 0.7;
+        // It stands before the notes of its cell, in every row.
+        const double inkLeft = cell >= 0 && size_t(cell) < row.Cells->InkLeft.size() ? row.Cells->InkLeft[size_t(cell)] : NAN;
+        const double x = x0 + SystemGlyphX(st, first, inkLeft);
         // Each row's glyph belongs to that row, and moves with it where the rows stand apart.
         for (int r = 1; r <= row.Rows; ++r) {
             if (row.DrawingRow) *row.DrawingRow = r - 1;
-            PrintAt(s, x0 - W * k, Y + (r - 1) * st.RowPitch(), QString(first));
+            PrintAt(s, x, Y + (r - 1) * st.RowPitch(), QString(first));
         }
         if (row.DrawingRow) *row.DrawingRow = row.Row - 1;
         return;
     }
     case 'p': PrintAt(s, x0, Y + H * 0.5, t); return;
-    default: PrintAt(s, x0, A - H * 0.9, t); return;
+    default: placeGlyphs(s, st, row, run, x0, A - H * 0.9, t); return;
     }
 }
 

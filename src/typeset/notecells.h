@@ -83,7 +83,8 @@ inline bool PrintsCell(int32_t tick, bool first, int32_t start, int32_t length) 
 }
 
 // Calls f(tick, level, dotted) for every cell of a note or rest from `start` lasting `length`
-// ticks, as the note drawer prints them (from PrintedStart to PrintedEnd).
+// ticks, as the note drawer prints them (from PrintedStart to PrintedEnd); a note too short for a
+// cell (a tick before a beat) has one of the shortest at its start.
 template <class F>
 void ForEachNoteCell(const doc::Song& song, int32_t start, int32_t length, F&& f) {
     const int32_t from = start, ticks = length;
@@ -102,6 +103,7 @@ void ForEachNoteCell(const doc::Song& song, int32_t start, int32_t length, F&& f
         nextBeat = doc::GetNextBeatTick(song, nextBeat);
     }
     ForEachPieceCell(p, end - p, printed);
+    if (first) f(start, 0, false);  // too short for a cell of its own: one at its start
 }
 
 }  // namespace typeset

@@ -51,11 +51,12 @@ int PagePlanner::capacity(int page) const {
     return std::max(1, page == 0 ? g.FirstPageSystems : g.SystemsPerPage);
 }
 
-double PagePlanner::plainTop(int page, int slot) const {
-    const PageGeometry& g = frame_.Geometry;
+double PagePlanner::PlainTop(const PageGeometry& g, int page, int slot) {
     return page == 0 ? slot * (g.SystemHeight + g.FirstPageSystemGap) + g.FirstPageTopOffset + g.TopMargin
                      : slot * (g.SystemHeight + g.SystemGap) + g.TopMargin;
 }
+
+double PagePlanner::plainTop(int page, int slot) const { return PlainTop(frame_.Geometry, page, slot); }
 
 double PagePlanner::NextTop() const { return plainTop(page_, int(pending_.size())); }
 
@@ -67,7 +68,10 @@ void PagePlanner::Add(int system, const SystemInk& ink, bool last) {
     p.Whole.Reset(frame_.Width);
     for (size_t w = 0; w < ink.Rows.size(); ++w) p.Whole.Merge(ink.Rows[w], p.Shift[w]);
     p.Height = frame_.Geometry.SystemHeight + (p.Shift.empty() ? 0 : p.Shift.back());
-    if (!pending_.empty()) p.Clear = Clearance(pending_.back().Whole, p.Whole, kWhiteRows, frame_.Spread);
+    if (!pending_.empty()) {
+        p.Clear = Clearance(pending_.back().Whole, p.Whole, kWhiteRows, frame_.Spread);
+        p.ClearWide = Clearance(pending_.back().Whole, p.Whole, std::max(kWhiteRows, int(std::ceil(roomyGap()))), frame_.Spread);
+    }
     pending_.push_back(std::move(p));
 
     const std::vector<int>& given = frame_.PageOfSystem;
@@ -77,16 +81,24 @@ void PagePlanner::Add(int system, const SystemInk& ink, bool last) {
         if (last || k + 1 >= given.size() || given[k + 1] != given[k]) close(pending_.size(), true);
         return;
     }
-    if (!last && int(pending_.size()) < capacity(page_)) return;
+    // A full page before the score's final system waits for it: it stands on that page too where
+    // the page's gaps, narrowed, still part the systems clearly.
+    const int full = capacity(page_);
+    if (!last && (int(pending_.size()) < full || (int(pending_.size()) == full && system + 1 == frame_.LastSystem)))
+        return;
     do {
         size_t n = pending_.size();
-        if (!frame_.Geometry.OnePage)
+        if (!frame_.Geometry.OnePage && !(last && n == size_t(capacity(page_)) + 1 && place(n, false, roomyGap()))) {
+            n = std::min(n, size_t(capacity(page_)));
             while (n > 1 && !place(n, false)) --n;
+        }
         close(n, true);
     } while (last && !pending_.empty());
 }
 
-std::optional<std::vector<double>> PagePlanner::place(size_t n, bool force) const {
+double PagePlanner::roomyGap() const { return frame_.Geometry.PartRowHeight / 2.0; }
+
+std::optional<std::vector<double>> PagePlanner::place(size_t n, bool force, double leastGap) const {
     const PageGeometry& g = frame_.Geometry;
     const Skyline& ceiling = page_ == 0 ? firstCeiling_ : ceiling_;
     // The lowest row a system or its ink may reach: the printable area's bottom, or the plain
@@ -94,41 +106,51 @@ std::optional<std::vector<double>> PagePlanner::place(size_t n, bool force) cons
     const double bottom = std::max(double(g.TopMargin + g.PrintableHeight),
                                    whole(plainTop(page_, capacity(page_) - 1)) + g.SystemHeight);
     const auto reach = [&](const Pending& p) { return std::max(p.Height, double(p.Whole.Lowest())); };
-    const auto below = [&](size_t i) { return std::max(pending_[i - 1].Height, pending_[i].Clear); };
+    // How far below the system before it a system must stand: its height, and as far as the ink
+    // asks (half a row of white over the marks above a system where the page has room).
+    const auto below = [&](size_t i, bool wide) {
+        return std::max(pending_[i - 1].Height, wide ? pending_[i].ClearWide : pending_[i].Clear);
+    };
 
     std::vector<double> tops(n);
     for (size_t i = 0; i < n; ++i) tops[i] = plainTop(page_, int(i));
     bool plain = Clearance(ceiling, pending_[0].Whole, kWhiteRows) <= whole(tops[0]) &&
                  whole(tops[n - 1]) + reach(pending_[n - 1]) <= bottom;
+    bool plainWide = plain;
     for (size_t i = 1; i < n && plain; ++i) {
         const double d = whole(tops[i]) - whole(tops[i - 1]);
         plain = d + 1 >= pending_[i - 1].Height && d >= pending_[i].Clear;  // the plain tops round apart
+        plainWide = plainWide && d >= pending_[i].ClearWide;
     }
-    if (plain) return tops;
-
-    // The room comes out of the gaps: every gap as wide as the plain one, or as narrow as needed
-    // to hold what the systems ask, evenly.
-    const double first = std::max(whole(tops[0]), std::ceil(Clearance(ceiling, pending_[0].Whole, kWhiteRows)));
+    // Where the page has room, systems stand at least roomyGap() apart (more white than between
+    // the rows of a system); a page without that room keeps its plain places.
     const double plainGap = std::max(0.0, plainTop(page_, 1) - plainTop(page_, 0) - g.SystemHeight);
-    const auto lay = [&](double gap) {
+    const double wanted = std::max(plainGap, roomyGap());
+    if (plain && plainWide && plainGap >= wanted) return tops;
+
+    // The room comes out of the gaps: every gap as wide as wanted, or as narrow as needed to hold
+    // what the systems ask (no narrower than leastGap), evenly.
+    const double first = std::max(whole(tops[0]), std::ceil(Clearance(ceiling, pending_[0].Whole, kWhiteRows)));
+    const auto lay = [&](double gap, bool wide) {
         std::vector<double> at(n);
         at[0] = first;
         for (size_t i = 1; i < n; ++i)
-            at[i] = at[i - 1] + std::max(std::ceil(below(i)), std::ceil(pending_[i - 1].Height + gap));
+            at[i] = at[i - 1] + std::max(std::ceil(below(i, wide)), std::ceil(pending_[i - 1].Height + gap));
         return at;
     };
     const auto fits = [&](const std::vector<double>& at) { return at[n - 1] + reach(pending_[n - 1]) <= bottom; };
-    if (!fits(lay(0)) && !force) return std::nullopt;
-    double lo = 0, hi = plainGap;
-    if (fits(lay(hi))) {
-        lo = hi;
-    } else {
-        for (int k = 0; k < 30; ++k) {
-            const double mid = (lo + hi) / 2;
-            (fits(lay(mid)) ? lo : hi) = mid;
-        }
+    if (fits(lay(wanted, true))) return lay(wanted, true);
+    if (plain) return tops;
+    // A page that cannot leave that white over a system's marks takes fewer systems.
+    const bool wide = fits(lay(leastGap, true));
+    if (!wide && !force) return std::nullopt;
+    double lo = leastGap, hi = wanted;
+    if (fits(lay(hi, wide))) return lay(hi, wide);
+    for (int k = 0; k < 30; ++k) {
+        const double mid = (lo + hi) / 2;
+        (fits(lay(mid, wide)) ? lo : hi) = mid;
     }
-    return lay(lo);
+    return lay(lo, wide);
 }
 
 void PagePlanner::close(size_t n, bool force) {

@@ -1,6 +1,7 @@
 #include "typeset/typesetter.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <limits>
 #include <optional>
@@ -67,6 +68,59 @@ QString ScoreRowPartsOf(const doc::Song& song) {
     return rows;
 }
 
+std::vector<int32_t> NotePrintEnds(const doc::Song& song, int part) {
+    std::vector<int32_t> ends;
+    if (part < 1 || part > doc::kMaxParts) return ends;
+    const int count = std::clamp<int>(song.Parts[part].NoteCount, 0, doc::kRowsPerPart);
+    const doc::NoteRecord* notes = song.Notes[part].data();
+    // The printed starts of the notes, and the song's end: a note held past the next of them
+    // (a legato tail, a note held under others, a note past the song's end) ends there.
+    std::vector<int32_t> starts;
+    starts.reserve(size_t(count) + 1);
+    for (int i = 0; i < count; ++i)
+        if (notes[i].Pitch > 18) starts.push_back(PrintedStart(notes[i].Start, notes[i].Length));
+    starts.push_back(song.SongLength);
+    if (!std::is_sorted(starts.begin(), starts.end())) std::sort(starts.begin(), starts.end());
+    // The first start after a note's: found from the last one's, the notes being in start order
+    // almost always.
+    size_t next = 0;
+    const auto clip = [&](int i, int32_t end) {
+        const int32_t from = PrintedStart(notes[i].Start, notes[i].Length);
+        if (next > 0 && starts[next - 1] > from)
+            next = size_t(std::upper_bound(starts.begin(), starts.end(), from) - starts.begin());
+        while (next < starts.size() && starts[next] <= from) ++next;
+        return next < starts.size() && starts[next] < end ? starts[next] : end;
+    };
+    ends.resize(size_t(count));
+    std::vector<int> shortNotes;
+    for (int i = 0; i < count; ++i) {
+        const doc::NoteRecord& n = notes[i];
+        ends[size_t(i)] = n.Pitch > 18 ? clip(i, n.Start + n.Length) : n.Start + n.Length;
+        if (n.Pitch > 18 && n.Length < 12) shortNotes.push_back(i);
+    }
+    if (shortNotes.empty()) return ends;
+    // A note shorter than a sixteenth struck while a note of its pitch is held (a key played again
+    // legato, whose note-off the earlier note took) lasts as long as that one.
+    std::array<std::vector<std::pair<int32_t, int32_t>>, 256> byPitch;
+    for (int i = 0; i < count; ++i)
+        if (notes[i].Pitch > 18) byPitch[notes[i].Pitch].push_back({notes[i].Start, notes[i].Start + notes[i].Length});
+    for (auto& v : byPitch)
+        if (!std::is_sorted(v.begin(), v.end())) std::sort(v.begin(), v.end());
+    for (int i : shortNotes) {
+        const doc::NoteRecord& n = notes[i];
+        const auto& same = byPitch[n.Pitch];
+        for (auto it = std::lower_bound(same.begin(), same.end(), std::pair{n.Start, INT32_MIN}); it != same.begin();) {
+            --it;
+            if (it->second > n.Start) {
+                ends[size_t(i)] = clip(i, std::max(n.Start + n.Length, it->second));
+                break;
+            }
+            if (n.Start - it->first > 4 * 192) break;  // far enough back
+        }
+    }
+    return ends;
+}
+
 std::vector<EventItem> PartEventItems(const doc::Song& song, int part, const LineTable& lines, int32_t through) {
     std::vector<EventItem> items;
     if (part < 1 || part > doc::kMaxParts) return items;
@@ -78,10 +132,11 @@ std::vector<EventItem> PartEventItems(const doc::Song& song, int part, const Lin
     if (!std::is_sorted(starts.begin(), starts.end())) std::sort(starts.begin(), starts.end());
     starts.erase(std::unique(starts.begin(), starts.end()), starts.end());
     const int count = std::clamp<int>(song.Parts[part].NoteCount, 0, doc::kRowsPerPart);
+    const std::vector<int32_t> ends = NotePrintEnds(song, part);
     for (int i = 0; i < count; ++i) {
         const doc::NoteRecord& n = song.Notes[part][i];
         if (n.Pitch < 2) continue;  // comments and sentence markers are not typeset
-        const int32_t end = n.Start + n.Length;
+        const int32_t end = ends[size_t(i)];
         if (n.Pitch > 18) spans.push_back({n.Start, end});
         // A note printed from the next line's start (an odd tick before it, rounded up) is that line's.
         const int32_t printed = n.Pitch > 18 ? PrintedStart(n.Start, n.Length) : n.Start;
@@ -90,7 +145,8 @@ std::vector<EventItem> PartEventItems(const doc::Song& song, int part, const Lin
         const int32_t at = moved ? printed : n.Start;
         if (at <= through) items.push_back({at, n.Pitch, end, i, n.Lyric});
     }
-    // Rests: the gaps between neighbouring spans in start order, before the first and after the last.
+    // Rests: the gaps between neighbouring spans (as the notes print) in start order, before the
+    // first and after the last.
     if (!std::is_sorted(spans.begin(), spans.end())) std::sort(spans.begin(), spans.end());
     for (size_t k = 1; k < spans.size(); ++k)
         if (spans[k - 1].second < spans[k].first) addRest(items, spans[k - 1].second, spans[k].first, lines, through);
@@ -162,8 +218,8 @@ std::vector<doc::NoteRecord> RowEventsOf(const doc::Song& song, int part, const 
             }
         } else {
             n = song.Notes[part][it.Tag];
-            if (it.Start != n.Start)  // moved to the line start it is printed from
-                n.Length = clampLength(n.Start + n.Length - it.Start), n.Start = it.Start;
+            // Moved to the line start it is printed from, or ending where a later note starts.
+            if (it.Start != n.Start || it.End != n.Start + n.Length) n.Length = clampLength(it.End - it.Start), n.Start = it.Start;
         }
         row.push_back(n);
     }
@@ -182,11 +238,12 @@ std::vector<RowNote> RowNotesOf(const doc::Song& song, int part) {
     const int count = std::clamp<int>(song.Parts[part].NoteCount, 0, doc::kRowsPerPart);
     events.reserve(size_t(count) + 1);
     spans.reserve(size_t(count));
+    const std::vector<int32_t> ends = NotePrintEnds(song, part);
     for (int i = 0; i < count; ++i) {
         const doc::NoteRecord& n = song.Notes[part][i];
         if (n.Pitch <= 18) continue;
-        events.push_back({n.Start, n.Length, n.Pitch, &n.Lyric});
-        spans.push_back({n.Start, n.Start + n.Length});
+        events.push_back({n.Start, ends[size_t(i)] - n.Start, n.Pitch, &n.Lyric});
+        spans.push_back({n.Start, ends[size_t(i)]});
     }
     if (!std::is_sorted(spans.begin(), spans.end())) std::sort(spans.begin(), spans.end());
     const size_t notes = events.size();
@@ -433,22 +490,28 @@ void PlaceRows(std::vector<RowContext>& rowLines, const TypesetInput& in, const 
     }
 }
 
-// Whether a row has a text to place above it in the line (a dynamic or an expression text) among
-// the events from `cur`. (A bracket's label stays under its bracket's line.)
+// Whether a row has a mark to place above it in the line (a dynamic, an expression text, a special
+// mark or an ornament) among the events from `cur`: its arcs are measured first.
 bool TextsAbove(const std::vector<doc::NoteRecord>& events, size_t cur, int32_t lineEnd) {
     for (size_t k = cur; k + 1 < events.size() && (k == cur || events[k].Start < lineEnd); ++k)
-        if (events[k].Pitch >= 2 && events[k].Pitch <= 4) return true;
+        if (events[k].Pitch >= 2 && events[k].Pitch <= 6) return true;
     return false;
 }
 
 // The events of one row of a line: from the row's cursor up to the line's end, at least one.
 void DrawRowEvents(vb::Surface& s, const MarkStyle& st, const std::vector<doc::NoteRecord>& events,
                    const RowContext& row, RowState& rs, size_t& cur, int32_t lineEnd, RunState& run) {
+    size_t end = cur + 1;
+    while (end + 1 < events.size() && events[end].Start < lineEnd) ++end;
+    if (end < events.size()) ReserveOrnaments(st, row, run, &events[cur], &events[end]);
     int32_t e = 0;
     do {
         if (cur + 1 >= events.size()) break;
         ++cur;
         e = events[cur].Start;
+        const doc::NoteRecord* all = events.data();
+        rs.InChord = SharesStart(all, all + events.size(), &events[cur - 1]);
+        rs.UnderChordTop = rs.InChord && SharesStart(all, all + events.size(), &events[cur - 1], true);
         DrawRowEvent(s, st, row, rs, run, events[cur - 1]);
     } while (e < lineEnd);
     // A "}" on the next line's first tick closes a chord of this line: it stands at its end.
@@ -497,6 +560,7 @@ PlanFrame PlanFrameOf(const TypesetInput& in, int lastSystem) {
     f.Spread = in.Style.W;
     f.InkTop = in.InkTop >= 0 ? in.InkTop : int(in.Geometry.TopMargin / 2);
     f.TitleInk = in.TitleInk;
+    f.LastSystem = lastSystem;
     if (int(in.Plan.size()) == lastSystem + 1)
         for (const SystemPlace& p : in.Plan) f.PageOfSystem.push_back(p.Page);
     return f;
@@ -510,7 +574,8 @@ public:
     bool SelfPlanned = true;  // its pages were filled as the systems came, no plan given
     PreparedScore Score;
     struct System {
-        std::vector<BeatBox> Beats;  // as laid out: x, width and tick
+        std::vector<BeatBox> Beats;  // as laid out: x, width and tick, on no page yet
+        double LaidOutTop = 0;       // the plain place it was laid out at, on whole pixels
         int EndX = 0;                // the end of the line's cells
         QRectF StartArc;             // the ink of a tie carried into its top row, from its top
     };
@@ -529,11 +594,17 @@ bool LaidOutFrom(const ScoreLayout& laid, const TypesetInput& now) {
     same.Geometry.LastPage = laid.Input.Geometry.LastPage;
     same.Plan = laid.Input.Plan;
     if (!(same == laid.Input)) return false;
-    // A plan is followed when it has a page for every system.
+    // A plan is followed when it has a page for every system. The systems then stand on the pages
+    // it gives them, each laid out at its slot there: where the planning moved a system on to the
+    // next page, it was laid out at a slot of the page before, and its glyphs may fall otherwise.
     if (now.Plan.size() != size_t(LastSystemOf(now) + 1)) return laid.SelfPlanned;
-    if (now.Plan.size() != laid.Places.size()) return false;
-    for (size_t k = 0; k < now.Plan.size(); ++k)
+    if (now.Plan.size() != laid.Places.size() || now.Plan.size() != laid.Systems.size()) return false;
+    for (size_t k = 0, slot = 0; k < now.Plan.size(); ++k) {
         if (now.Plan[k].Page != laid.Places[k].Page) return false;
+        slot = k > 0 && now.Plan[k].Page == now.Plan[k - 1].Page ? slot + 1 : 0;
+        if (vb::Round(PagePlanner::PlainTop(now.Geometry, now.Plan[k].Page, int(slot))) != laid.Systems[k].LaidOutTop)
+            return false;
+    }
     return true;
 }
 
@@ -625,7 +696,8 @@ TypesetResult LayOut(const TypesetInput& in, const PreparedScore& score, const T
         SystemRecorder& s = *laying;
         s.BeginSystem(rows, top);
         const int32_t lineStart = in.Lines.Starts[sys], lineEnd = in.Lines.Starts[sys + 1];
-        run.MarkBoxes.clear();
+        run.NewLine();
+        if (in.MeasureNumbers && sys > 0) run.MarkBoxes.push_back(MeasureNumberBox(s, st, *in.Song, lineStart, top));
         if (sys == 0) PrintPartNames(s, in, st, score, plainTop);
 
         // The line's cells and beats where their glyphs keep apart, stretched to the printable
@@ -638,6 +710,7 @@ TypesetResult LayOut(const TypesetInput& in, const PreparedScore& score, const T
         SetNotationFont(s, st.Fonts);
         for (size_t v = 0; v < line.Beats.size(); ++v) {
             boxes.push_back(line.Beats[v]);
+            boxes.back().Page = -1;  // on no page until its system is placed
             if (line.BarStart[v] && v > 0)
                 for (int w = 0; w < rows; ++w) {
                     s.SetRow(w);
@@ -646,7 +719,7 @@ TypesetResult LayOut(const TypesetInput& in, const PreparedScore& score, const T
         }
         boxesOf.push_back({firstBox, boxes.size()});
         PlaceRows(rowLines, in, st, score, rowCursor, cells, lineEnd, top, s.RowSlot());
-        for (int w = 0; w < rows; ++w) {
+        for (int w = 0; w < rows && !isLast; ++w) {  // the score's end has its closing mark instead
             s.SetRow(w);
             PrintAt(s, g.LeftMargin + g.PrintableWidth - in.BarGlyphWidth - 1, w * pitch + top + digitOffset,
                     QStringLiteral("|"));
@@ -663,11 +736,15 @@ TypesetResult LayOut(const TypesetInput& in, const PreparedScore& score, const T
         const QRectF carried = DrawRows(s, measure, st, score, rowLines, rowCursor, lineEnd, run,
                                         keyOrTempo ? std::function<void(const RowContext&)>(keyAndTempo) : nullptr);
         r.StartArcInk[size_t(sys)] = carried.isNull() ? QRectF() : carried.translated(0, -top);
-        if (keep) keep->Systems.push_back({line.Beats, line.EndX, r.StartArcInk[size_t(sys)]});
+        if (keep)
+            keep->Systems.push_back({{boxes.begin() + ptrdiff_t(firstBox), boxes.end()}, vb::Round(plainTop), line.EndX,
+                                     r.StartArcInk[size_t(sys)]});
         planner.Add(sys, s.Ink(s.Held() - 1), isLast);
         if (!drawPlacedPages()) break;
     }
     drawPlacedPages();
+    // Only the beats of the systems drawn (a system laid out past the last page drawn has none).
+    boxes.resize(r.LastSystemDrawn >= 0 ? boxesOf[size_t(r.LastSystemDrawn)].second : 0);
     if (hooks.Finish) hooks.Finish(r);
     if (keep) {
         keep->Places = r.Systems;

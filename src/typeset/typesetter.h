@@ -48,9 +48,16 @@ struct PreparedScore {
 
 // The rows: the parts shown in the score, by their strip's top, ties by part number.
 QString ScoreRowPartsOf(const doc::Song& song);
-// The sorted events of one part: its notes and marks, rests in the gaps between its notes (cut at
-// line starts), and every event that crosses line starts cut at each of them; those starting after
-// `through` left out.
+// Per row of a part's note table, the tick its note (or note without pitch) prints to: its own
+// end, or the printed start of the first later note of the part, or the song's end, where it is
+// held past it (a legato tail, a note held under others), so that what follows prints on its own
+// cell with nothing of this one there; a note shorter than a sixteenth struck while a note of its
+// pitch is held (a key played again legato, whose note-off the held note took) lasts as long as the
+// held one would. Other rows keep their own end.
+std::vector<int32_t> NotePrintEnds(const doc::Song& song, int part);
+// The sorted events of one part: its notes (each to its NotePrintEnds) and marks, rests in the gaps
+// between its notes as printed (cut at line starts), and every event that crosses line starts cut
+// at each of them; those starting after `through` left out.
 std::vector<EventItem> PartEventItems(const doc::Song& song, int part, const LineTable& lines,
                                       int32_t through = std::numeric_limits<int32_t>::max());
 // The note records of one row from its sorted items: rests and pieces never read the note table
@@ -66,8 +73,8 @@ struct RowNote {
     int Pitch = 19;
     const QString* Lyric = nullptr;  // the note's lyric in the song; none for a rest
 };
-// The notes of a part and the rests between, before the first and after the last of them, in
-// start order (a rest after the notes starting with it).
+// The notes of a part (each to its NotePrintEnds) and the rests between them as printed, before the first and after the
+// last of them, in start order (a rest after the notes starting with it).
 std::vector<RowNote> RowNotesOf(const doc::Song& song, int part);
 // Every beat of every meter (up to and including the first beat past the song end), every event
 // start and end, every cell a note or rest prints (a note's start rounded as it is printed, each

@@ -2,6 +2,8 @@
 // player loop moves the clock 1 ms and fires the window's timers that are due on it.
 #include "app/playback_fixture.h"
 
+#include <QPaintEvent>
+#include <QScreen>
 #include <QtTest/QTest>
 #include <functional>
 #include <map>
@@ -9,6 +11,7 @@
 #include "document/songcodes.h"
 #include "document/timeline.h"
 #include "platform/vbtext.h"
+#include "support/painted_area.h"
 
 using namespace app;
 
@@ -359,4 +362,51 @@ TEST_F(PlaybackTest, TheWindowShowsWhereThePlaybackEnded) {
         actions.clear();
         now = steps = 0;
     }
+}
+
+// While playing, the track view follows the play, and a frame repaints of its canvases only where
+// they, shifted, show another colour (the edges of the notes and of the bar and beat lines), not
+// the view; the window holds what a fresh painting of it shows, while playing and after the stop.
+TEST_F(PlaybackTest, AFrameRepaintsOnlyWhatTheTrackViewsMoveChanges) {
+    Form1& f = startS();
+    PaintedArea painted;
+    for (int c = 0; c < 2; ++c) f.Picture4[c].widget()->installEventFilter(&painted);
+    const auto asShown = [&] {
+        const QImage shown = f.screen()->grabWindow(f.winId(), 0, 0, f.width(), f.height()).toImage();
+        return shown.convertToFormat(QImage::Format_RGB32) == f.grab().toImage().convertToFormat(QImage::Format_RGB32);
+    };
+    const qint64 view = qint64(f.Picture3.Width()) * (f.TitleBlockTop() - Form1::kTrackViewTop);
+    struct Frame {
+        double before, after;  // the front canvas's place
+        qint64 painted;
+    };
+    std::vector<Frame> frames;
+    bool shownWhilePlaying = false;
+    for (int ms = 1000; ms <= 4000; ms += 500) {
+        at(ms, [&] {
+            QApplication::processEvents();
+            painted.area = 0;
+            frames.push_back({f.Picture4[f.FrontCanvas & 1].Left(), 0, 0});
+        });
+        at(ms + 41, [&] {  // one frame later
+            QApplication::processEvents();
+            frames.back().after = f.Picture4[f.FrontCanvas & 1].Left();
+            frames.back().painted = painted.area;
+        });
+    }
+    at(2300, [&] {
+        QApplication::processEvents();
+        shownWhilePlaying = asShown();
+    });
+    stopAt = 4500;
+    click(f.Check2);
+    ASSERT_EQ(frames.size(), 7u);
+    for (const Frame& frame : frames) {
+        EXPECT_NE(frame.after, frame.before);  // the view moved
+        EXPECT_GT(frame.painted, 0);
+        EXPECT_LT(frame.painted, view / 4) << frame.before;
+    }
+    EXPECT_TRUE(shownWhilePlaying);
+    QApplication::processEvents();
+    EXPECT_TRUE(asShown());
 }

@@ -17,14 +17,14 @@ namespace {
 
 class LineFitKeptTest : public Form1Test {
 protected:
-    // Four parts of sixteenth notes with a syllable on every note; they crowd the default page.
+    // Four parts of sixteenth notes with a syllable on every second note; they crowd the default page.
     void fill(doc::Song& s) {
         for (int p = 1; p <= 4; ++p) {
             s.Parts[p].NoteCount = 0;
             for (int k = 0; k < 128; ++k) {
                 doc::NoteRecord& n = s.Notes[p][s.Parts[p].NoteCount++];
                 n.Start = k * 12, n.Length = 12, n.Pitch = uint8_t(60 + (k * 2 + p) % 12 / 2 * 2);
-                n.Lyric = k % 3 ? "啦" : "la";
+                n.Lyric = k % 2 ? "-" : k % 3 ? "啦" : "la";
             }
         }
         s.PartCount = std::max<int16_t>(s.PartCount, 4);

@@ -12,6 +12,7 @@
 #include <map>
 
 #include "app/startup.h"
+#include "document/midifile.h"
 #include "document/songcodes.h"
 #include "platform/surface.h"
 #include "platform/vbtext.h"
@@ -99,6 +100,112 @@ struct InkSurface : vb::RecordingSurface {
         return QFontMetrics(vb::ScreenFont(FontName(), FontSize(), FontBold(), FontItalic())).horizontalAdvance(text);
     }
 };
+
+// The line breaks of the page setup are the plain ones, but for a last line half as long as the
+// one before or shorter: it shares that line's bars (joined to it, or parted nearer the middle).
+void ExpectPlainLines(const typeset::LineTable& laid, const typeset::LineTable& plain, const char* name) {
+    const std::vector<int32_t>& p = plain.Starts;
+    const size_t n = p.size();
+    if (n < 4 || 2 * (p[n - 1] - p[n - 2]) > p[n - 2] - p[n - 3]) {
+        EXPECT_EQ(laid.Starts, p) << name;
+        return;
+    }
+    ASSERT_GE(laid.Starts.size(), n - 1) << name;
+    EXPECT_EQ(std::vector<int32_t>(laid.Starts.begin(), laid.Starts.begin() + ptrdiff_t(n - 2)),
+              std::vector<int32_t>(p.begin(), p.end() - 2)) << name;
+    EXPECT_LE(laid.Starts.size(), n) << name;
+    EXPECT_EQ(laid.Starts.back(), p.back()) << name;
+}
+
+// A straight line of a page as the pixels it inks (its last pixel left out).
+struct Stroke {
+    QPointF a, b;
+    std::vector<QPoint> pixels;
+};
+std::vector<Stroke> PageStrokes(const vb::RecordingSurface& s) {
+    static const QRegularExpression re(R"(^Line (\S+),(\S+)-(\S+),(\S+) )");
+    std::vector<Stroke> out;
+    for (const QString& l : s.Log()) {
+        const auto m = re.match(l);
+        if (!m.hasMatch()) continue;
+        Stroke k{{m.captured(1).toDouble(), m.captured(2).toDouble()}, {m.captured(3).toDouble(), m.captured(4).toDouble()}, {}};
+        const QPointF d = k.b - k.a;
+        const int n = std::max(1, int(std::ceil(std::max(std::abs(d.x()), std::abs(d.y())))));
+        for (int i = 0; i < n; ++i) k.pixels.push_back((k.a + d * double(i) / n).toPoint());
+        out.push_back(std::move(k));
+    }
+    return out;
+}
+
+// Where the ink of different notes or marks meets on a page: glyphs on glyphs (bar lines, the
+// bracket, the closing mark, repeat signs, ornament arcs and tuplet figures included), arcs within a
+// pixel of texts, tuplet arcs on other arcs, and lines (hairpins, bracket lines and hooks) on glyphs,
+// arcs and the lines of other marks. Pieces of one mark join by design.
+QStringList Clashes(const vb::RecordingSurface& s) {
+    QStringList out;
+    const auto at = [](const QRect& r) { return QString("%1,%2").arg(r.x()).arg(r.y()); };
+    const auto joined = [](const Glyph& a, const Glyph& b) {
+        const auto both = [&](const char* set) {
+            return a.font == "Qelto" && b.font == "Qelto" && QString(set).contains(a.text) && QString(set).contains(b.text);
+        };
+        if (both("|uvwzhij") || both("_c") || both("HI") || both("no")) return true;
+        // An ornament's small digits under its underlines.
+        const auto small = [](const Glyph& g) { return g.font == "黑体" && g.ink.height() < 14; };
+        if ((a.text == "c" && small(b)) || (b.text == "c" && small(a))) return true;
+        return (a.text == "M" && b.font == "宋体") || (b.text == "M" && a.font == "宋体");
+    };
+    const std::vector<Glyph> glyphs = PageGlyphs(s, false, "|uvwzxMhijnoHIc");
+    for (size_t i = 0; i < glyphs.size(); ++i)
+        for (size_t j = i + 1; j < glyphs.size(); ++j)
+            if (!joined(glyphs[i], glyphs[j]) && glyphs[i].ink.intersects(glyphs[j].ink))
+                out << QString("\"%1\" %2 on \"%3\" %4").arg(glyphs[i].text, at(glyphs[i].ink), glyphs[j].text, at(glyphs[j].ink));
+    const std::vector<std::pair<Glyph, int>> arcs = PageArcs(s);
+    const std::vector<Glyph> texts = PageGlyphs(s);
+    for (size_t i = 0; i < arcs.size(); ++i) {
+        const Glyph& a = arcs[i].first;
+        for (const Glyph& b : texts)
+            if (b.text != "M" && a.ink.adjusted(-1, -1, 1, 1).intersects(b.ink))
+                out << QString("arc \"%1\" %2 on \"%3\" %4").arg(a.text, at(a.ink), b.text, at(b.ink));
+        // A tie over a line's start or end keeps clear of the bracket, the bar lines and the closing mark.
+        for (const Glyph& b : glyphs)
+            if (b.font == "Qelto" && QString("uvwz|x").contains(b.text) && a.ink.intersects(b.ink))
+                out << QString("arc \"%1\" %2 on \"%3\" %4").arg(a.text, at(a.ink), b.text, at(b.ink));
+        for (size_t j = i + 1; j < arcs.size(); ++j)
+            if (arcs[j].second != arcs[i].second && (arcs[i].second > 0 || arcs[j].second > 0) &&
+                a.ink.intersects(arcs[j].first.ink))
+                out << QString("arc \"%1\" %2 on arc \"%3\" %4").arg(a.text, at(a.ink), arcs[j].first.text, at(arcs[j].first.ink));
+    }
+    // The lines of one mark meet at their ends.
+    const std::vector<Stroke> strokes = PageStrokes(s);
+    std::vector<int> mark(strokes.size());
+    for (size_t i = 0; i < strokes.size(); ++i) mark[i] = int(i);
+    const auto near = [](QPointF p, QPointF q) { return (p - q).manhattanLength() < 1; };
+    for (size_t i = 0; i < strokes.size(); ++i)
+        for (size_t j = 0; j < i; ++j)
+            if (near(strokes[i].a, strokes[j].a) || near(strokes[i].a, strokes[j].b) || near(strokes[i].b, strokes[j].a) ||
+                near(strokes[i].b, strokes[j].b))
+                for (int& m : mark)
+                    if (m == mark[i]) m = mark[j];
+    for (size_t i = 0; i < strokes.size(); ++i) {
+        const Stroke& k = strokes[i];
+        const QString line = QString("line %1,%2-%3,%4").arg(k.a.x()).arg(k.a.y()).arg(k.b.x()).arg(k.b.y());
+        const auto hits = [&](const QRect& ink) {
+            return std::any_of(k.pixels.begin(), k.pixels.end(), [&](QPoint p) { return ink.contains(p); });
+        };
+        for (const Glyph& g : glyphs)
+            if (hits(g.ink)) out << line + QString(" on \"%1\" %2").arg(g.text, at(g.ink));
+        for (const auto& [arc, n] : arcs)
+            if (hits(arc.ink)) out << line + QString(" on arc \"%1\" %2").arg(arc.text, at(arc.ink));
+        for (size_t j = 0; j < i; ++j)
+            if (mark[j] != mark[i])
+                for (QPoint p : strokes[j].pixels)
+                    if (hits(QRect(p, QSize(1, 1)))) {
+                        out << line + " on another line";
+                        break;
+                    }
+    }
+    return out;
+}
 
 class PageInkTest : public Form1Test {
 public:
@@ -229,7 +336,7 @@ TEST_F(PageInkTest, DenseSongsPrintNoGlyphOverAnotherAndLowDotsClearTheSyllables
         if (c.crowded)
             EXPECT_GT(form->Lines.LastSystem, plain.LastSystem) << c.name;
         else
-            EXPECT_EQ(form->Lines.Starts, plain.Starts) << c.name;
+            ExpectPlainLines(form->Lines, plain, c.name);
         int dots = 0;
         for (const auto& [page, surface] : pages) {
             const std::vector<Glyph> glyphs = PageGlyphs(surface);
@@ -244,17 +351,8 @@ TEST_F(PageInkTest, DenseSongsPrintNoGlyphOverAnotherAndLowDotsClearTheSyllables
                         << c.name << ": page " << page << " dot at " << dot.ink.x() << "," << dot.ink.y() << " under \""
                         << arc.text.toStdString() << "\" at " << arc.ink.x() << "," << arc.ink.y();
                 }
-            for (size_t i = 0; i < glyphs.size(); ++i) {
-                const Glyph& a = glyphs[i];
-                for (size_t j = i + 1; j < glyphs.size(); ++j) {
-                    const Glyph& b = glyphs[j];
-                    if (a.text == "_" && b.text == "_") continue;  // underlines of one group join
-                    EXPECT_FALSE(a.ink.intersects(b.ink))
-                        << c.name << ": page " << page << " \"" << a.text.toStdString() << "\" "
-                        << a.ink.x() << "," << a.ink.y() << " " << a.ink.width() << "x" << a.ink.height() << " and \""
-                        << b.text.toStdString() << "\" " << b.ink.x() << "," << b.ink.y() << " " << b.ink.width()
-                        << "x" << b.ink.height();
-                }
+            for (const QString& f : Clashes(surface)) ADD_FAILURE() << c.name << ": page " << page << " " << f.toStdString();
+            for (const Glyph& a : glyphs) {
                 if (a.text != "l" || a.font != "Qelto") continue;
                 for (const Glyph& lyric : glyphs) {
                     if (lyric.font != "宋体" || lyric.ink.right() < a.ink.left() || lyric.ink.left() > a.ink.right()) continue;
@@ -453,19 +551,13 @@ TEST_F(PageInkTest, StackedMarksAndChordsMakeRoom) {
         int marks = 0, lowDots = 0;
         for (const auto& [page, surface] : pages) {
             const std::vector<Glyph> glyphs = PageGlyphs(surface);
+            for (const QString& f : Clashes(surface)) ADD_FAILURE() << c.name << ": page " << page << " " << f.toStdString();
             for (size_t i = 0; i < glyphs.size(); ++i) {
                 const Glyph& a = glyphs[i];
                 EXPECT_TRUE(paper.contains(a.ink)) << c.name << ": page " << page << " \"" << a.text.toStdString() << "\"";
                 EXPECT_GE(a.ink.top(), g.TopMargin / 2) << c.name << ": page " << page << " \"" << a.text.toStdString() << "\"";
                 EXPECT_LE(a.ink.bottom(), g.TopMargin + g.PrintableHeight) << c.name << ": page " << page;
                 if (page == 0) { EXPECT_FALSE(a.ink.intersects(titleBlock.toAlignedRect())) << c.name << " \"" << a.text.toStdString() << "\""; }
-                for (size_t j = i + 1; j < glyphs.size(); ++j) {
-                    const Glyph& b = glyphs[j];
-                    if (a.text == "_" && b.text == "_") continue;
-                    EXPECT_FALSE(a.ink.intersects(b.ink)) << c.name << ": page " << page << " \"" << a.text.toStdString()
-                                                          << "\" " << a.ink.x() << "," << a.ink.y() << " and \""
-                                                          << b.text.toStdString() << "\" " << b.ink.x() << "," << b.ink.y();
-                }
                 // An octave dot under a digit keeps two white rows from it and from the syllable
                 // under it.
                 if (a.text == "l" && a.font == "Qelto")
@@ -502,7 +594,7 @@ TEST_F(PageInkTest, StackedMarksAndChordsMakeRoom) {
 // a note or mark touches another (bar lines, the bracket, time signatures, measure numbers, tuplet
 // figures and the closing mark included), no tuplet arc or figure touches a tie or another tuplet
 // arc, nothing stands outside the printable width, and songs whose lines hold their glyphs keep the
-// plain line breaks, the last line included.
+// plain line breaks (a short last line shares the bars of the line before).
 TEST_F(PageInkTest, NotesBarLinesAndBracketsKeepApartSideways) {
     struct Case {
         const char* name;
@@ -584,14 +676,6 @@ TEST_F(PageInkTest, NotesBarLinesAndBracketsKeepApartSideways) {
          },
          true, true},
     };
-    // Joined by design: the bracket's pieces and the bar lines of its column; underlines of one
-    // group. A tuplet figure against the verse above is a matter of the rows' spacing.
-    const auto joined = [](const Glyph& a, const Glyph& b) {
-        static const QString column = "|uvwz";
-        if (a.font == "Qelto" && b.font == "Qelto" && column.contains(a.text) && column.contains(b.text)) return true;
-        if (a.text == "_" && b.text == "_") return true;
-        return (a.text == "M" && b.font == "宋体") || (b.text == "M" && a.font == "宋体");
-    };
     int tuplets = 0;
     for (const Case& c : cases) {
         form.reset();
@@ -604,27 +688,25 @@ TEST_F(PageInkTest, NotesBarLinesAndBracketsKeepApartSideways) {
         ASSERT_FALSE(pages.empty()) << c.name;
         const typeset::PageSetupResult plain = typeset::ComputePageSetup(form->PanelValues(), s);
         if (c.plainLines) {
-            EXPECT_EQ(form->Lines.Starts, plain.Lines.Starts) << c.name;
-            EXPECT_EQ(form->Page.LastPage, plain.Geometry.LastPage) << c.name;
+            ExpectPlainLines(form->Lines, plain.Lines, c.name);
+            EXPECT_LE(form->Page.LastPage, plain.Geometry.LastPage) << c.name;
         }
         const int left = form->Page.LeftMargin, right = left + form->Page.PrintableWidth;
         int glyphs = 0;
         for (const auto& [page, surface] : pages) {
+            // No glyph of a note or mark touches another (bar lines, the bracket, time signatures,
+            // measure numbers, tuplet figures and the closing mark included); arcs keep clear of
+            // the texts, of the bracket, the bar lines and the closing mark, and a tuplet arc of
+            // the ties and of the other tuplet arcs.
+            for (const QString& f : Clashes(surface)) ADD_FAILURE() << c.name << ": page " << page << " " << f.toStdString();
             const std::vector<Glyph> g = PageGlyphs(surface, false, "|uvwzxM");
             glyphs += int(g.size());
-            for (size_t i = 0; i < g.size(); ++i) {
-                const Glyph& a = g[i];
+            for (const Glyph& a : g) {
+                tuplets += a.text == "M";
                 const bool measureNumber = a.font == "宋体" && a.text.trimmed().toInt() > 0;
                 if (!measureNumber) {
                     EXPECT_TRUE(a.ink.left() >= left && a.ink.right() <= right)
                         << c.name << ": page " << page << " \"" << a.text.toStdString() << "\" at " << a.ink.x();
-                }
-                for (size_t j = i + 1; j < g.size(); ++j) {
-                    const Glyph& b = g[j];
-                    if (joined(a, b)) continue;
-                    EXPECT_FALSE(a.ink.intersects(b.ink))
-                        << c.name << ": page " << page << " \"" << a.text.toStdString() << "\" " << a.ink.x() << ","
-                        << a.ink.y() << " and \"" << b.text.toStdString() << "\" " << b.ink.x() << "," << b.ink.y();
                 }
                 const auto digit = [](const Glyph& d) { return d.font == "黑体" && QString("01234567").contains(d.text); };
                 if (!digit(a)) continue;
@@ -634,36 +716,6 @@ TEST_F(PageInkTest, NotesBarLinesAndBracketsKeepApartSideways) {
                         white = std::min(white, b.ink.left() - a.ink.right() - 1);
                 EXPECT_GE(white, c.digitWhite) << c.name << ": page " << page << " \"" << a.text.toStdString() << "\" at "
                                                << a.ink.x() << "," << a.ink.y();
-            }
-            // The arcs keep clear of the bracket, the bar lines and the closing mark: a tie
-            // carried over a line start comes in just before its note, one running on past a
-            // line's end reaches over the closing bar to the system's end.
-            for (const Glyph& arc : PageGlyphs(surface, true))
-                for (const Glyph& hook : g)
-                    if (hook.font == "Qelto" && QString("uvwz|x").contains(hook.text)) {
-                        EXPECT_FALSE(arc.ink.intersects(hook.ink)) << c.name << ": page " << page << " arc at " << arc.ink.x()
-                                                                   << " and \"" << hook.text.toStdString() << "\"";
-                    }
-            // A tuplet arc with its figure keeps clear of the ties and of the other tuplet arcs, and
-            // every text keeps a white pixel from the arcs and figures.
-            const std::vector<std::pair<Glyph, int>> arcs = PageArcs(surface);
-            const std::vector<Glyph> texts = PageGlyphs(surface);
-            for (size_t i = 0; i < arcs.size(); ++i) {
-                const auto& [a, arc] = arcs[i];
-                tuplets += a.text == "M";
-                for (const Glyph& b : texts)
-                    if (b.text != "M") {
-                        EXPECT_FALSE(a.ink.adjusted(-1, -1, 1, 1).intersects(b.ink))
-                            << c.name << ": page " << page << " \"" << a.text.toStdString() << "\" of arc " << arc << " at "
-                            << a.ink.x() << "," << a.ink.y() << " touches \"" << b.text.toStdString() << "\" at " << b.ink.x();
-                    }
-                for (size_t j = i + 1; j < arcs.size(); ++j)
-                    if (arcs[j].second != arc) {
-                        EXPECT_FALSE(a.ink.intersects(arcs[j].first.ink))
-                            << c.name << ": page " << page << " \"" << a.text.toStdString() << "\" of arc " << arc << " at "
-                            << a.ink.x() << "," << a.ink.y() << " and \"" << arcs[j].first.text.toStdString() << "\" of arc "
-                            << arcs[j].second << " at " << arcs[j].first.ink.x() << "," << arcs[j].first.ink.y();
-                    }
             }
         }
         EXPECT_GT(glyphs, 0) << c.name;
@@ -700,11 +752,376 @@ TEST_F(PageInkTest, TheLastLineWidensInsteadOfLeavingABarAlone) {
     // Its digits and syllables keep apart: wider than its natural width, inside the printable one.
     const auto pages = typesetPages(true);
     const auto& lastPage = pages.at(form->Page.LastPage);
-    const std::vector<Glyph> g = PageGlyphs(lastPage, false, "x");
-    for (size_t i = 0; i < g.size(); ++i)
-        for (size_t j = i + 1; j < g.size(); ++j)
-            if (!(g[i].text == "_" && g[j].text == "_")) {
-                EXPECT_FALSE(g[i].ink.intersects(g[j].ink)) << g[i].text.toStdString() << " " << g[i].ink.x() << " and "
-                                                            << g[j].text.toStdString() << " " << g[j].ink.x();
+    for (const QString& f : Clashes(lastPage)) ADD_FAILURE() << f.toStdString();
+}
+
+namespace {
+
+// A song of `parts` named parts and `bars` bars of 4/4: each bar a dotted quarter (tied over its
+// beat), an eighth and two quarters, a syllable on each note (one per verse), the lowest part an
+// octave down, no accidentals; the song as long as its notes.
+void TiedBars(PageInkTest& t, doc::Song& s, int parts, int bars, int verses = 1) {
+    s.PartCount = parts;
+    for (int p = 1; p <= 8; ++p) {
+        s.Parts[p].NoteCount = 0;
+        s.Parts[p].ShowInScore = p <= parts;
+        s.Parts[p].StripTop = int16_t(p * 100);
+        s.Parts[p].Name = QString("声部%1").arg(p);
+    }
+    const int scale[] = {0, 2, 4, 5, 7, 9, 11, 12};
+    const int lengths[] = {72, 24, 48, 48};
+    const QStringList words = {"山", "水", "云", "雨"};
+    for (int p = 1; p <= parts; ++p)
+        for (int b = 0; b < bars; ++b) {
+            int32_t at = b * 192;
+            for (int k = 0; k < 4; ++k) {
+                QStringList verse;
+                for (int v = 0; v < verses; ++v) verse << words[(k + v + b) % 4];
+                t.add(p, at, lengths[k], (p == parts ? 48 : 60) + scale[(b * 3 + k * 2 + p) % 8], verse.join('|'));
+                at += lengths[k];
             }
+        }
+    s.SongSeconds = bars * 4 * 60.0 / s.TempoChangeBpm[0];
+}
+
+// The notes of `part` starting at `tick` get `pitch` (a sharp or flat shows).
+void Repitch(doc::Song& s, int part, int32_t tick, int pitch) {
+    for (int i = 0; i < s.Parts[part].NoteCount; ++i)
+        if (s.Notes[part][i].Start == tick && s.Notes[part][i].Pitch > 20) s.Notes[part][i].Pitch = uint8_t(pitch);
+}
+
+}  // namespace
+
+// Songs of everyday kinds typeset and finished at the default page settings: voltas and bracket
+// texts among the other marks of their tick, grace notes before a bar's first note, verse numbers
+// and repeat signs at a line's start, chords written without braces, short last lines and a final
+// line that would stand alone on a page. No ink of different notes or marks meets; every bracket's
+// label stands just under its line; the last line is no lone bar, ends without a bar line after
+// the closing mark, and shares a page with the line before where that page can take it.
+TEST_F(PageInkTest, VoltasGraceNotesVerseNumbersRepeatsChordsAndLastLinesKeepApart) {
+    using Starts = std::vector<int32_t>;
+    struct Case {
+        const char* name;
+        std::function<void(PageInkTest&, doc::Song&)> notes;
+        // Marks put at places of the plain line starts (the lines' first ticks).
+        std::function<void(PageInkTest&, doc::Song&, const Starts&)> marks = {};
+        int verses = 1;
+        bool measureNumbers = false;
+        int systemSpacing = 0;  // "行距-系统" (percent of a row)
+        int density = 100;
+        int lastBars = 0;          // the plain line breaking leaves this many bars on the last line
+        bool finalAlone = false;   // the plain pages leave the final line alone on its page
+        bool tickBeforeEnd = false;  // a "6" of the top part a tick before the song's end
+    };
+    const Case cases[] = {
+        {"voltas and bracket texts among the marks of their tick, at a line start and over one",
+         [](PageInkTest& t, doc::Song& s) { TiedBars(t, s, 3, 15); },
+         [](PageInkTest& t, doc::Song& s, const Starts& starts) {
+             const int32_t a = starts[1] + 192;
+             s.KeyChangeLastIndex = 1, s.KeyChangeTicks[1] = a, s.KeyChangeKeys[1] = 3;
+             s.TempoLastIndex = 1, s.TempoChangeTicks[1] = a, s.TempoChangeBpm[1] = s.TempoChangeBpm[0];
+             t.add(1, a, 0, doc::kDynamics, "6");
+             t.add(1, a, 0, doc::kExpression, "渐慢");
+             t.add(1, a, 192, doc::kSpecialSymbol, "V1.");
+             t.add(1, a, 96, doc::kSpecialSymbol, "<");
+             t.add(1, a + 192, 384, doc::kSpecialSymbol, "V2.");  // on into the next line
+             t.add(1, a + 240, 0, doc::kDynamics, "1");
+             t.add(2, a + 192, 288, doc::kSpecialSymbol, "T低");
+             t.add(1, starts[3], 192, doc::kSpecialSymbol, "V1.");
+             t.add(1, starts[3], 0, doc::kDynamics, "1");
+             t.add(2, starts[3], 192, doc::kSpecialSymbol, "T渐慢");
+             t.add(2, starts[3], 0, doc::kExpression, "安静地");
+             t.add(3, starts[3] + 96, 192, doc::kSpecialSymbol, "V2.");
+             t.add(3, starts[3] + 96, 288, doc::kSpecialSymbol, ">");
+         }},
+        {"a last line of one bar after lines of three", [](PageInkTest& t, doc::Song& s) { FourParts(t, s, 13); },
+         {}, 1, false, 0, 100, 1},
+        {"a last line of two bars after lines of four", [](PageInkTest& t, doc::Song& s) { FourParts(t, s, 14); },
+         {}, 1, false, 0, 130, 2},
+        {"a last bar of dotted eighths and sixteenth rests",
+         [](PageInkTest& t, doc::Song& s) {
+             FourParts(t, s, 12);
+             for (int p = 1; p <= 4; ++p) {
+                 doc::PartRecord& part = s.Parts[p];
+                 while (part.NoteCount > 0 && s.Notes[p][part.NoteCount - 1].Start >= 11 * 192) --part.NoteCount;
+                 for (int k = 0; k < 4; ++k) t.add(p, 11 * 192 + k * 48, 36, 64 + k * 3 - p, "啊");
+             }
+         }},
+        {"a final line that would stand alone on a page", [](PageInkTest& t, doc::Song& s) { TiedBars(t, s, 2, 36); },
+         {}, 1, false, 100, 100, 0, true},
+        {"grace notes with and without a fermata on bars' first notes and at line starts",
+         [](PageInkTest& t, doc::Song& s) { TiedBars(t, s, 3, 15); },
+         [](PageInkTest& t, doc::Song& s, const Starts& starts) {
+             for (int b = 1; b < 15; ++b) {
+                 if (b % 3 == 0 && std::count(starts.begin(), starts.end(), b * 192)) continue;  // one ornament a note
+                 t.add(1 + b % 3, b * 192, 0, doc::kOrnament, b % 2 ? "56" : "5");
+                 if (b % 4 == 1) t.add(1 + b % 3, b * 192, 0, doc::kSpecialSymbol, "@");
+             }
+             for (size_t k = 1; k + 1 < starts.size(); ++k) {
+                 t.add(1, starts[k], 0, doc::kOrnament, "712");
+                 if (k % 2) t.add(1, starts[k], 0, doc::kSpecialSymbol, "@");
+                 t.add(1, starts[k], 0, doc::kDynamics, "1");
+             }
+         }},
+        {"chords without braces, two and three notes, held into the next chord",
+         [](PageInkTest& t, doc::Song& s) {
+             TiedBars(t, s, 3, 12);
+             s.Parts[2].NoteCount = 0;
+             for (int k = 0; k < 48; ++k) {
+                 if (k % 8 == 7) continue;  // the chord before is tied over the bar line
+                 const int chord[3] = {53 + k % 5, 57 + k % 5, 60 + k % 5};
+                 const int notes = k % 3 == 2 ? 3 : 2;
+                 // Legato: into the next chord, over it, or over the bar line.
+                 const int length = k % 8 == 6 ? 96 : k % 8 == 5 ? 98 : 50;
+                 for (int n = 0; n < notes; ++n) t.add(2, k * 48, length, chord[n], n == 0 ? "和" : "");
+             }
+             // A chord of eighths in braces at bars' first notes after sixteenths.
+             s.Parts[3].NoteCount = 0;
+             for (int b = 0; b < 12; ++b) {
+                 for (int k = 0; k < 16; ++k) t.add(3, b * 192 + k * 12, 12, 48 + k % 7, "");
+                 if (b % 2) continue;
+                 Chord(t, s, 3, b * 192, b * 192 + 24, 50);
+             }
+         }},
+        {"verse numbers on lines' first notes, four verses",
+         [](PageInkTest& t, doc::Song& s) { TiedBars(t, s, 3, 12, 4); },
+         [](PageInkTest& t, doc::Song& s, const Starts& starts) {
+             for (size_t k = 0; k + 1 < starts.size(); ++k) {
+                 t.add(1, starts[k], 0, doc::kSpecialSymbol, "?1.|2.|3.|4.");
+                 t.add(3, starts[k], 0, doc::kSpecialSymbol, "?1.|2.|3.|4.");
+             }
+             t.add(2, starts[1] + 192, 0, doc::kSpecialSymbol, "?1.|2.|3.|4.");
+         },
+         4},
+        {"repeat signs at line starts whose first notes have accidentals",
+         [](PageInkTest& t, doc::Song& s) { TiedBars(t, s, 3, 12); },
+         [](PageInkTest& t, doc::Song& s, const Starts& starts) {
+             for (size_t k = 1; k + 1 < starts.size(); ++k) {
+                 for (int p = 1; p <= 3; ++p) Repitch(s, p, starts[k], p == 3 ? 54 : 66);
+                 t.add(1, starts[k], 0, doc::kSpecialSymbol, "h");
+             }
+             Repitch(s, 1, starts[1] + 192, 70);
+             t.add(1, starts[1] + 192, 0, doc::kSpecialSymbol, "h");
+             t.add(1, starts[2] - 192, 0, doc::kSpecialSymbol, "i");
+         }},
+        {"words under sixteenths, sixty-fourths and triplets, a brace after a bar line, lines over line "
+         "starts with measure numbers, a note a tick before the end",
+         [](PageInkTest& t, doc::Song& s) {
+             TiedBars(t, s, 2, 9);
+             for (int p = 1; p <= 2; ++p) s.Parts[p].NoteCount = 0;
+             const QStringList words = {"三", "四", "五", "六"};
+             for (int b = 0; b < 9; ++b) {
+                 for (int k = 0; k < 16; ++k) t.add(1, b * 192 + k * 12, k == 15 && b == 8 ? 11 : 12, 60 + k % 8, words[k % 4]);
+                 int32_t at = b * 192;
+                 for (int k = 0; k < 16; ++k, at += 3) t.add(2, at, 3, 55 + k % 7, "");
+                 for (int k = 0; k < 3; ++k, at += 16) t.add(2, at, 16, 57 + k, "");
+                 t.add(2, at, 48, 60, "");
+                 at += 48;
+                 t.add(2, at, 48, 62, "");
+             }
+             t.add(1, 9 * 192 - 1, 1, 69, "");  // a tick before the song's end
+         },
+         [](PageInkTest& t, doc::Song&, const Starts& starts) {
+             t.add(1, starts[1] - 96, 288, doc::kSpecialSymbol, "<");
+             t.add(2, starts[1] - 96, 288, doc::kSpecialSymbol, "HII");
+             t.add(2, starts[1] + 192, 0, doc::kSpecialSymbol, "{");
+             t.add(2, starts[1] + 192, 48, 64, "");
+             t.add(2, starts[1] + 240, 0, doc::kSpecialSymbol, "}");
+         },
+         1, true, 0, 100, 0, false, true},
+    };
+    for (const Case& c : cases) {
+        form.reset();
+        start();
+        doc::Song& s = *form->song;
+        c.notes(*this, s);
+        form->HScroll4.SetValue(c.verses);
+        form->VScroll5[3].SetValue(c.systemSpacing);
+        form->VScroll5[4].SetValue(c.density);
+        form->Check8[2].SetValue(c.measureNumbers ? 1 : 0);
+        form->ShowPartNames();
+        form->RebuildTimeline();
+        const typeset::PageSetupResult plain = typeset::ComputePageSetup(form->PanelValues(), s);
+        const Starts starts = plain.Lines.Starts;
+        if (c.marks) c.marks(*this, s, starts);
+        form->RebuildTimeline();
+        typeset::TypesetResult r;
+        const auto pages = typesetPages(true, &r);
+        ASSERT_FALSE(pages.empty()) << c.name;
+        const typeset::LineTable& lines = form->Lines;
+        const typeset::PageGeometry& g = form->Page;
+        if (c.lastBars) {
+            ASSERT_EQ(s.SongLength - starts[starts.size() - 2], c.lastBars * 192) << c.name;
+            ASSERT_GT(lines.LastSystem, 0) << c.name;
+            const int32_t last = s.SongLength - lines.Starts[lines.LastSystem];
+            const int32_t before = lines.Starts[lines.LastSystem] - lines.Starts[lines.LastSystem - 1];
+            EXPECT_GT(2 * last, before) << c.name;
+        }
+        if (c.finalAlone) {
+            ASSERT_GE(plain.Lines.LastSystem, plain.Geometry.FirstPageSystems) << c.name;
+            ASSERT_EQ((plain.Lines.LastSystem - plain.Geometry.FirstPageSystems) % plain.Geometry.SystemsPerPage, 0) << c.name;
+            ASSERT_GE(r.Systems.size(), 2u) << c.name;
+            EXPECT_EQ(r.Systems.back().Page, r.Systems[r.Systems.size() - 2].Page) << c.name;
+        }
+        int clashes = 0, labels = 0;
+        const double quarter = typeset::LabelTextSize(form->TypesetValues().Style.Fonts.Samples[1], "中").width() / 4.0;
+        bool lastDigit = false;
+        for (const auto& [page, surface] : pages) {
+            const QStringList found = Clashes(surface);
+            clashes += int(found.size());
+            for (const QString& f : found.mid(0, 8)) ADD_FAILURE() << c.name << ": page " << page << " " << f.toStdString();
+            const std::vector<Stroke> strokes = PageStrokes(surface);
+            const std::vector<Glyph> glyphs = PageGlyphs(surface, false, "|x");
+            for (const Glyph& label : glyphs) {
+                // A bracket's label stands right under its line, by its start hook.
+                if (label.font != "黑体" || !QStringList({"1.", "2.", "低", "渐慢"}).contains(label.text)) continue;
+                ++labels;
+                double gap = 1e9;
+                for (const Stroke& k : strokes)
+                    if (k.a.y() == k.b.y() && k.a.x() < label.ink.left() && k.a.x() > label.ink.left() - g.LeftMargin &&
+                        k.a.y() < label.ink.top())
+                        gap = std::min(gap, label.ink.top() - k.a.y());
+                EXPECT_TRUE(gap >= 1 && gap <= 6) << c.name << ": page " << page << " label \"" << label.text.toStdString()
+                                                  << "\" " << gap << " px under its line";
+            }
+            // Digits of neighbouring cells keep two white columns, syllables a quarter of a
+            // character, a chord's brace a white column from a bar line.
+            const auto digit = [](const Glyph& g) { return g.font == "黑体" && g.text.size() == 1 && g.ink.height() >= 14; };
+            const auto syllable = [](const Glyph& g) {
+                return g.font == "宋体" && !g.text.endsWith('.') && g.text.trimmed().toInt() == 0;
+            };
+            const auto brace = [](const Glyph& g) { return g.font == "Qelto" && (g.text == "{" || g.text == "}"); };
+            const auto bar = [](const Glyph& g) { return g.font == "Qelto" && g.text == "|"; };
+            for (const Glyph& a : glyphs)
+                for (const Glyph& b : glyphs) {
+                    if (b.ink.left() <= a.ink.right() || b.ink.top() > a.ink.bottom() || b.ink.bottom() < a.ink.top()) continue;
+                    const int white = b.ink.left() - a.ink.right() - 1;
+                    const auto where = [&] {
+                        return std::string(c.name) + ": page " + std::to_string(page) + " \"" + a.text.toStdString() + "\" at " +
+                               std::to_string(a.ink.x()) + "," + std::to_string(a.ink.y()) + " and \"" + b.text.toStdString() + "\"";
+                    };
+                    if (digit(a) && digit(b)) { EXPECT_GE(white, 2) << where(); }
+                    if (syllable(a) && syllable(b)) { EXPECT_GE(white, quarter - 1) << where(); }
+                    if ((brace(a) && bar(b)) || (bar(a) && brace(b))) { EXPECT_GE(white, 1) << where(); }
+                }
+            // Nothing follows the closing mark on the last system, and what stands before it keeps
+            // two white columns from it.
+            if (page != r.Systems.back().Page) continue;
+            const int top = int(vb::Round(r.Systems.back().Top));
+            for (const Glyph& end : glyphs)
+                for (const Glyph& g : glyphs)
+                    if (end.text == "x" && end.font == "Qelto" && &g != &end && g.ink.left() < end.ink.left() &&
+                        g.ink.top() <= end.ink.bottom() && g.ink.bottom() >= end.ink.top()) {
+                        EXPECT_GE(end.ink.left() - g.ink.right() - 1, 2) << c.name << ": \"" << g.text.toStdString() << "\"";
+                    }
+            for (const Glyph& g : glyphs)
+                lastDigit |= g.text == "6" && digit(g) && g.ink.top() >= top && g.ink.bottom() <= top + g.ink.height() + 12;
+            for (const Glyph& bar : glyphs)
+                if (bar.text == "|" && bar.ink.top() >= top - 2 && bar.ink.left() > r.ScoreEndX) {
+                    ADD_FAILURE() << c.name << ": a bar line at " << bar.ink.x() << " after the closing mark at " << r.ScoreEndX;
+                    break;
+                }
+        }
+        EXPECT_EQ(clashes, 0) << c.name;
+        if (c.tickBeforeEnd) {
+            EXPECT_TRUE(lastDigit) << c.name;
+        }
+        if (QString(c.name).startsWith("voltas")) {
+            EXPECT_EQ(labels, 6) << c.name;
+        }
+    }
+}
+
+namespace {
+
+// A format-1 MIDI file of 96 ticks a quarter: an empty first track, then one track per list of
+// (tick, key, on) events.
+QByteArray MidiFile(std::vector<std::vector<std::tuple<int, int, bool>>> tracks) {
+    const auto be = [](uint32_t v, int bytes) {
+        QByteArray out;
+        for (int i = bytes - 1; i >= 0; --i) out.append(char((v >> (8 * i)) & 0xFF));
+        return out;
+    };
+    const QByteArray end = Hex("00 FF 2F 00");
+    QByteArray out = "MThd" + be(6, 4) + be(1, 2) + be(uint32_t(tracks.size() + 1), 2) + be(96, 2);
+    out += "MTrk" + be(uint32_t(end.size()), 4) + end;
+    for (auto& events : tracks) {
+        // In time order, a key's note-off before a note-on of the same tick.
+        std::stable_sort(events.begin(), events.end(), [](const auto& a, const auto& b) {
+            return std::get<0>(a) != std::get<0>(b) ? std::get<0>(a) < std::get<0>(b) : !std::get<2>(a) && std::get<2>(b);
+        });
+        QByteArray t;
+        int at = 0;
+        for (const auto& [tick, key, on] : events) {
+            t += doc::EncodeVarLen(uint32_t(tick - at)) + QByteArray(1, char(on ? 0x90 : 0x80)) + QByteArray(1, char(key)) +
+                 QByteArray(1, char(on ? 100 : 64));
+            at = tick;
+        }
+        t += end;
+        out += "MTrk" + be(uint32_t(t.size()), 4) + t;
+    }
+    return out;
+}
+
+}  // namespace
+
+// A MIDI file of a melody and a chord track of two-note chords played legato (each held a tick or
+// three into the next, some chords of three, chords struck again on the same keys), imported through
+// the import panel into parts 1 and 2 and typeset as it is, unquantised. Each chord prints stacked; every note
+// prints one digit, none of a held tail on the next chord's cell, with no tie or tuplet figure; no
+// ink of two notes meets. The import and the notes stay as they were: no brace is written.
+TEST_F(PageInkTest, AnImportedChordTrackPrintsItsChordsStacked) {
+    start();
+    std::vector<std::tuple<int, int, bool>> melody, chords;
+    for (int k = 0; k < 32; ++k) {
+        // Played legato, not quantised: each note held one to three ticks into the next.
+        const int at = k * 96, next = (k + 1) * 96;
+        melody.push_back({at, 72 + k % 7, true}), melody.push_back({next + 2 + k % 3 * 2, 72 + k % 7, false});
+        // Chords in pairs on the same keys: the import ends the second of a pair at the first's
+        // note-off, a few ticks after it starts, and holds the first on.
+        const int keys[3] = {60 + k / 2 % 5, 64 + k / 2 % 5, 67 + k / 2 % 5};
+        for (int n = 0; n < (k % 4 == 3 ? 3 : 2); ++n)
+            chords.push_back({at, keys[n], true}), chords.push_back({next + 6 - n * 2, keys[n], false});
+    }
+    write("chords.mid", MidiFile({melody, chords}));
+    dialogs.fileAnswers.push_back(path("chords.mid"));
+    form->Command4[4].PerformClick();
+    for (int row = 1; row <= 2; ++row) {
+        form->Label17_Click(row);
+        form->Combo4.SetListIndex(row);
+    }
+    form->Command4[9].PerformClick();
+    doc::Song& s = *form->song;
+    ASSERT_EQ(s.Parts[1].NoteCount, 32);
+    ASSERT_EQ(s.Parts[2].NoteCount, 32 * 2 + 8);
+    for (int p = 1; p <= s.PartCount; ++p) s.Parts[p].ShowInScore = p <= 2;
+    const std::vector<doc::NoteRecord> imported(s.Notes[2].begin(), s.Notes[2].begin() + s.Parts[2].NoteCount);
+    ASSERT_TRUE(std::any_of(imported.begin(), imported.end(), [](const doc::NoteRecord& n) { return n.Length < 12; }));
+    s.SongSeconds = 8 * 4 * 60.0 / s.TempoChangeBpm[0];
+    form->RebuildTimeline();
+    typeset::TypesetResult r;
+    const auto pages = typesetPages(true, &r);
+    ASSERT_FALSE(pages.empty());
+    int clashes = 0, digits = 0, arcs = 0;
+    for (const auto& [page, surface] : pages) {
+        const QStringList found = Clashes(surface);
+        clashes += int(found.size());
+        for (const QString& f : found.mid(0, 8)) ADD_FAILURE() << "page " << page << " " << f.toStdString();
+        for (const Glyph& g : PageGlyphs(surface, false, "M")) {
+            digits += g.font == "黑体" && g.text.size() == 1 && QString("01234567").contains(g.text);
+            arcs += g.text == "M";
+        }
+        arcs += int(PageGlyphs(surface, true).size());
+    }
+    // The notes of a chord stand over each other: one digit a note (quarters), none of a tail, no
+    // rest, and no digit on another.
+    EXPECT_EQ(clashes, 0);
+    EXPECT_EQ(digits, 32 + 32 * 2 + 8);
+    EXPECT_EQ(arcs, 0);  // no tie (the last notes end with the song), no tuplet
+    // Typesetting changed nothing of the notes.
+    for (size_t i = 0; i < imported.size(); ++i) {
+        const doc::NoteRecord& n = s.Notes[2][i];
+        EXPECT_TRUE(n.Start == imported[i].Start && n.Length == imported[i].Length && n.Pitch == imported[i].Pitch &&
+                    n.Lyric == imported[i].Lyric) << i;
+    }
 }

@@ -7,6 +7,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPaintEvent>
 #include <QScreen>
 #include <QScrollBar>
 #include <QTest>
@@ -19,6 +20,7 @@
 #include "app/startup.h"
 #include "platform/controls.h"
 #include "platform/keys.h"
+#include "support/painted_area.h"
 
 using namespace vb;
 
@@ -597,6 +599,50 @@ TEST_F(ControlsTest, MovedCanvasesRepaintAloneAndLeaveTheScreenAsDrawnAfresh) {
     const QImage shown = form->screen()->grabWindow(form->winId(), 0, 0, 400, 300).toImage().convertToFormat(QImage::Format_RGB32);
     EXPECT_EQ(shown, form->grab(QRect(0, 0, 400, 300)).toImage().convertToFormat(QImage::Format_RGB32));
     EXPECT_EQ(shown.pixelColor(225, 155), QColor(255, 0, 255));
+}
+
+// A canvas moved sideways (the track view following the play) paints only the strips where its
+// picture, shifted, shows another colour: here the two edges of its one line. A grab of the canvas
+// between the moves does not count as shown. The screen then holds what a fresh painting shows,
+// also after the canvas left the view and came back.
+TEST_F(ControlsTest, ACanvasMovedSidewaysPaintsOnlyWhereItsPictureChanges) {
+    PictureBox view(form.get(), "Picture3");
+    view.Move(0, 0, 400, 300);
+    view.SetBackColor(RGB(0, 0, 255));
+    view.Canvas().Cls();
+    PictureBox canvas(view.widget(), "Picture4", 0);
+    canvas.Move(0, 0, 400, 300);
+    canvas.SetBackColor(RGB(0, 64, 64));
+    canvas.Canvas().Cls();
+    for (int x : {200, 201}) canvas.Canvas().Line(x, 0, x, 300, RGB(0, 255, 0));
+    QApplication::processEvents();
+    PaintedArea painted;
+    canvas.widget()->installEventFilter(&painted);
+    int moves = 0;
+    for (int x = -3; x >= -30; x -= 3, ++moves) {
+        canvas.SetLeft(x);
+        if (x == -15) canvas.widget()->grab();  // and moved on before the screen is painted
+        else QApplication::processEvents();
+    }
+    canvas.widget()->removeEventFilter(&painted);
+    // Each move: the line's old and new columns, 3 + 2 wide, all the way down (the grab paints the
+    // whole canvas once more).
+    EXPECT_LE(painted.area, qint64(moves) * 5 * 300 + 400 * 300);
+    EXPECT_GT(painted.area, 0);
+    const auto shown = [&] {
+        return form->screen()->grabWindow(form->winId(), 0, 0, 400, 300).toImage().convertToFormat(QImage::Format_RGB32);
+    };
+    EXPECT_EQ(shown(), form->grab(QRect(0, 0, 400, 300)).toImage().convertToFormat(QImage::Format_RGB32));
+    EXPECT_EQ(shown().pixelColor(170, 100), QColor(0, 255, 0));
+    // Moved out of view, its place shows the container; moved back where it last painted, it
+    // paints itself again.
+    canvas.SetLeft(500);
+    QApplication::processEvents();
+    ASSERT_EQ(shown().pixelColor(170, 100), QColor(0, 0, 255));
+    canvas.SetLeft(-30);
+    QApplication::processEvents();
+    EXPECT_EQ(shown().pixelColor(170, 100), QColor(0, 255, 0));
+    EXPECT_EQ(shown(), form->grab(QRect(0, 0, 400, 300)).toImage().convertToFormat(QImage::Format_RGB32));
 }
 
 // A frame kept as drawn looks as the style draws a group box, also after its caption or size changed.

@@ -142,7 +142,7 @@ TEST_F(PlayerTest, ThePositionIsDrawnTwentyFiveTimesASecond) {
 // frame of its position (40 ms after the one drawn), or the next click to place 250 ms ahead. A
 // frame due less than 3 ms before an event waits for it and is drawn on the event's turn, after
 // the event is sent. The note-off is sent on the first turn after its time. A wait longer than
-// 3 ms ends a millisecond early.
+// 3 ms ends a millisecond early, unless its turn only draws a frame.
 TEST_F(PlayerTest, TheLoopWaitsForItsNextDueTurn) {
     struct Case {
         int turn;      // ms of the clock at the turn
@@ -155,7 +155,7 @@ TEST_F(PlayerTest, TheLoopWaitsForItsNextDueTurn) {
         {481, 0.484375, 0.002375, "the same note-on 3.375 ms ahead"},
         {482, 0.484375, 0.002375, "the same note-on 2.375 ms ahead: waited whole"},
         {499, 0.5, 0.001, "the click of the beat at 750 ms, placed 250 ms ahead"},
-        {600, 0.61, 0.009, "the frame after the one drawn at 570 ms"},
+        {600, 0.61, 0.010, "the frame after the one drawn at 570 ms, waited whole"},
         {700, 0.734375, 0.033375, "the note-off due at 734.375 ms, 2.4 ms after the frame at 732 ms"},
         {740, 0.75, 0.009, "the beat at 750 ms, before the frame at 775 ms"},
     };

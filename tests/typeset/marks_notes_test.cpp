@@ -163,3 +163,31 @@ TEST(NoteGlyphs, ChordBracesKeepAWhiteColumnFromTheNotesBesideThem) {
     // Where nothing comes that close, the brace stands W / 3 before its cell.
     EXPECT_EQ(At(RowDraw({{96, 0, 5, "}"}, {96, 48, 60}}, false, true).s, "}"), "479.667");
 }
+
+TEST(NoteGlyphs, NotesOfOneStartStackAsAChordAndTheTopOneCarriesTheTies) {
+    // A row's events in start order: a rest, a chord of two at 48 (one of them at 47, printed from
+    // 48), a mark, a note at 96 and a chord of three at 144.
+    const auto n = [](int32_t start, int16_t length, int pitch) {
+        doc::NoteRecord r;
+        r.Start = start, r.Length = length, r.Pitch = uint8_t(pitch), r.Lyric = pitch == 2 ? "1" : "";
+        return r;
+    };
+    const std::vector<doc::NoteRecord> row = {n(0, 47, 19),   n(47, 49, 60),  n(48, 48, 64),  n(96, 0, 2),
+                                              n(96, 48, 62),  n(144, 48, 60), n(144, 48, 64), n(144, 48, 67)};
+    const std::string shares = "01100111", below = "01000110";  // a chord note; one under its top note
+    for (size_t k = 0; k < row.size(); ++k) {
+        const doc::NoteRecord* first = row.data();
+        EXPECT_EQ(SharesStart(first, first + row.size(), &row[k]), shares[k] == '1') << k;
+        EXPECT_EQ(SharesStart(first, first + row.size(), &row[k], true), below[k] == '1') << k;
+    }
+    // A chord drawn without braces: stacked 1.2 digit heights apart from 0.6 below the digit line;
+    // its lower note's tie is left to the top one.
+    RowDraw d({});
+    d.rs.InChord = true, d.rs.UnderChordTop = true;
+    DrawRowEvent(d.s, d.st, d.row, d.rs, d.run, n(96, 72, 60));
+    d.rs.UnderChordTop = false;
+    DrawRowEvent(d.s, d.st, d.row, d.rs, d.run, n(96, 72, 64));
+    EXPECT_EQ(Ys(Prints(d.s, "1")), std::vector<double>({214, 214}));  // 200 + 0.6 × 24, two cells
+    EXPECT_EQ(Ys(Prints(d.s, "3")), std::vector<double>({186, 186}));  // 200 − 0.6 × 24, rounded
+    EXPECT_EQ(Prints(d.s, "W").size(), 1u);                            // one tie, the top note's
+}

@@ -28,7 +28,7 @@ public:
         n.Start = start, n.Length = length, n.Pitch = uint8_t(code), n.Lyric = text;
         row.Row = rowIndex;
         s.ClearLog();
-        run.MarkBoxes.clear();  // a fresh line
+        run.NewLine();  // a fresh line
         DrawRowEvent(s, st, row, rs, run, n);
         CloseRow(s, st, rs);
         return s;
@@ -64,12 +64,22 @@ TEST(TextMarks, MarksOfOneTickStackUpwardInTheirOrder) {
     m.also(3, 0, 0, "渐慢");
     m.also(5, 0, 96, "Vab");
     m.also(3, 96, 0, "rit.");  // another tick: its own place
-    // The expression font is 12 pt (16 px high): each mark one text height above the one before;
-    // the label (14.832 px high) climbs from its own place 476 by its own height until it clears both.
+    // The expression font is 12 pt (16 px high): each mark one text height above the one before.
+    // The bracket rises as one, its label (14.832 px high) just under its line and its hooks as
+    // long as ever, until the label keeps a white row over both texts: line and label at 432, hooks
+    // down to 456.
     EXPECT_EQ(At(m.s, "f", true) + " " + At(m.s, "渐慢", true) + " " + At(m.s, "rit.", true), "200,464 200,448 392,464");
-    EXPECT_EQ(At(m.s, "ab", true), "200,431.504");
+    EXPECT_EQ(At(m.s, "ab", true), "200,432");
+    EXPECT_EQ(Lines(m.s), std::vector<Drawn>({{194.8, 432, 379, 432}, {379, 432, 379, 456}, {194.8, 432, 194.8, 456}}));
     m.draw(5, 0, 96, "Vab");
     EXPECT_EQ(At(m.s, "ab", true), "200,476");
+    // A bracket cut at the line's end over a dynamic: its piece on the next line stands as high.
+    m.draw(2, 96, 0, "6");
+    m.also(5, 96, 400, "Vab");
+    const double cut = Lines(m.s).at(0).y1;
+    EXPECT_LT(cut, 476 - 1);
+    EXPECT_EQ(Lines(m.draw(5, 0, 96, "Vab--")).at(0).y1, cut);
+    EXPECT_EQ(Lines(m.draw(5, 0, 96, "Vab--", 2)).at(0).y1, 476);  // another row's bracket: its own place
 }
 
 TEST(SpecialMarks, HairpinsAndBracketLines) {

@@ -133,6 +133,39 @@ TEST(SystemPlan, MarksTakeTheirRoomFromTheGapsTheTopMarginOrTheNextPage) {
     EXPECT_EQ(Tops(Plan(frame, systems)), "0: 140 | 1: 40 290 560 | 2: 40 | ");
 }
 
+TEST(SystemPlan, TheFinalSystemJoinsAPageWithRoomAndRoomyPagesPartSystemsByHalfARow) {
+    struct Case {
+        const char* name;
+        int rowHeight;   // half of it is the white wanted between systems where a page has room
+        double systemHeight, gap;
+        int systems;
+        std::string tops;
+    };
+    const Case cases[] = {
+        // Four 120-pixel systems 80 apart fill page 1; the fifth, the score's last, joins them 30 apart.
+        {"the final system joins", 40, 120, 80, 7, "0: 140 280 | 1: 40 190 340 490 640 | "},
+        // Asked to stand 40 apart, five do not fit: the final one stands alone. The first page has
+        // the room for its two to stand 40 apart instead of 20.
+        {"no room for the final system", 80, 120, 80, 7, "0: 140 300 | 1: 40 240 440 640 | 2: 40 | "},
+        // A system that is not the last never joins a full page.
+        {"a full page before two more", 40, 120, 80, 8, "0: 140 280 | 1: 40 240 440 640 | 2: 40 240 | "},
+        // A last page of two systems 60 apart, where 80 are wanted and the page has the room.
+        {"a roomy last page", 160, 200, 60, 3, "0: 140 | 1: 40 320 | "},
+        // A full page keeps its plain places though they stand closer.
+        {"a full page", 160, 200, 60, 5, "0: 140 | 1: 40 300 560 | 2: 40 | "},
+    };
+    for (const Case& c : cases) {
+        PlanFrame frame = Frame();
+        PageGeometry& g = frame.Geometry;
+        g.PartRowHeight = c.rowHeight, g.SystemHeight = c.systemHeight, g.SystemGap = c.gap;
+        g.SystemsPerPage = c.systemHeight < 200 ? 4 : 3;
+        g.FirstPageSystems = c.systemHeight < 200 ? 2 : 1;
+        frame.LastSystem = c.systems - 1;
+        EXPECT_EQ(Tops(Plan(frame, std::vector<SystemInk>(size_t(c.systems), Rows(c.systemHeight < 200 ? 2 : 4)))), c.tops)
+            << c.name;
+    }
+}
+
 TEST(SystemPlan, AClickFindsTheRowWhereItStands) {
     BeatBox box;
     box.Y = 100;
@@ -140,4 +173,18 @@ TEST(SystemPlan, AClickFindsTheRowWhereItStands) {
     for (auto [y, row] : {std::pair{140.0, 0}, {155.0, 0}, {175.0, 1}, {215.0, 1}, {230.0, 2}, {400.0, 2}})
         EXPECT_EQ(ClickRow(box, y, 45, 5, 3, {0, 20, 20}), row) << y;
     EXPECT_EQ(ClickRow(box, 155, 45, 5, 3), 1);
+}
+
+TEST(SystemPlan, AStackOfMarksKeepsHalfARowOfWhiteAboveItWhereThePageHasRoom) {
+    // A stack reaching 70 above system 3 (rows of 40: 20 pixels of white wanted over it). The
+    // system before ends its ink 198 below its top.
+    std::vector<SystemInk> systems(5, Rows(4));
+    systems[3] = Rows(4, QRectF(100, -70, 60, 60));
+    PlanFrame frame = Frame();
+    frame.Geometry.PartRowHeight = 40;
+    EXPECT_EQ(Tops(Plan(frame, systems)), "0: 140 360 | 1: 40 328 560 | ");
+    // With 60 wanted, page 1 has not the room for three: it takes two (page 0 has the room for its
+    // two to stand 60 apart).
+    frame.Geometry.PartRowHeight = 120;
+    EXPECT_EQ(Tops(Plan(frame, systems)), "0: 140 400 | 1: 40 368 | 2: 40 | ");
 }

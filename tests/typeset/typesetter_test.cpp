@@ -107,9 +107,14 @@ TEST(TypesetPreparation, RestsFillTheGapsAndAPartWithoutNotesIsOneRestPerLine) {
     AddNote(*song, 1, 96, 200, 60);  // a long note covering a later short one
     AddNote(*song, 1, 100, 20, 62);
     AddNote(*song, 1, 120, 10, 3, "text");  // marks make no span
+    // The long note prints up to the short one (its cells would stand on the short one's), and the
+    // gap after the covered short note still gets its rests.
     EXPECT_EQ(ItemsText(PartEventItems(*song, 1, lines)).toStdString(),
-              "0-96:19:9999 96-240:60:9997 100-120:62:1 120-130:3:2 120-192:19:9999 192-384:19:9999 "
-              "192-296:60:9998");  // the gap after the covered short note still gets its rests
+              "0-96:19:9999 96-100:60:0 100-120:62:1 120-130:3:2 120-192:19:9999 192-384:19:9999");
+    // A note held past the song's end ends with it.
+    AddNote(*song, 1, 300, 200, 64);
+    EXPECT_EQ(ItemsText(PartEventItems(*song, 1, lines)).toStdString(),
+              "0-96:19:9999 96-100:60:0 100-120:62:1 120-130:3:2 120-192:19:9999 192-300:19:9999 300-384:64:3");
 }
 
 TEST(TypesetPreparation, RowsFollowTheStripsAndTheGridHoldsEveryBeatAndEventTick) {
@@ -165,7 +170,9 @@ TEST(TypesetLineLoop, SystemsFillThePagesInTurn) {
         filled += std::to_string(page) + ":" + std::to_string(sofar.BeatBoxes.size()) + " ";
     };
     const TypesetResult r = RunTypesetter(Input(*song, LinesEvery(192, 1536)), hooks);
-    EXPECT_EQ(filled, "0:12 1:28 2:32 ");  // each page once its boxes are complete
+    // Each page once its boxes are complete; the page before the final system waits for it, which
+    // would stand on it too where its gaps had the room.
+    EXPECT_EQ(filled, "0:12 1:32 2:32 ");
     std::string pageOf, tops;
     for (size_t v = 0; v < r.BeatBoxes.size(); v += 4) {
         pageOf += std::to_string(r.BeatBoxes[v].Page) + " ";
@@ -233,7 +240,7 @@ TEST(TypesetLineLoop, OneRowStartsBareTwoRowsGetBarRoomAndInnerBarLines) {
         for (int row = 0; row < rows; ++row)
             bars += std::to_string(r.BeatBoxes[4].X) + "," + std::to_string(r.BeatBoxes[0].Y + row * 80) + " ";
         std::string closing;
-        for (int sys = 0; sys < 2; ++sys)
+        for (int sys = 0; sys < 1; ++sys)  // the last line ends with the score's closing mark alone
             for (int row = 0; row < rows; ++row)
                 closing += "745," + std::to_string(sys * 220 + 140 + row * 80) + " ";
         const std::vector<Printed> all = Prints(p0, "|");
@@ -243,7 +250,7 @@ TEST(TypesetLineLoop, OneRowStartsBareTwoRowsGetBarRoomAndInnerBarLines) {
             (g.x == 745 ? edge : inner) += at;
         }
         EXPECT_EQ(inner.substr(0, bars.size()), bars);
-        EXPECT_EQ(edge, closing);  // R − width("|") − 1 on every row of every line
+        EXPECT_EQ(edge, closing);  // R − width("|") − 1 on every row of every line but the last
         // The last line keeps its natural width; its last box still reaches R.
         EXPECT_EQ(r.ScoreEndX, rows == 1 ? 50 + 8 * 28 + 7 * 7 + 4 : 50 + 4 + 8 * 28 + 8 * 7 + 2 * 4);
         EXPECT_EQ(r.BeatBoxes.back().X + r.BeatBoxes.back().Width, 750);
