@@ -605,6 +605,7 @@ public:
     // for the notes as they are now, the page window kept where it was.
     void RefitPages();
     bool LayOutPages(bool quiet, bool keepView);
+    int PageSetupsRun = 0;  // how many page setups (line check and plan) ran so far
     bool layingOutPages_ = false;
     // The layout of the score the last page setup planned the systems from, until a typesetting
     // draws it out.

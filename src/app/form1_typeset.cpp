@@ -240,6 +240,7 @@ bool Form1::LayOutPages(bool quiet, bool keepView) {
     // The systems stand where their marks and rows have room; a page may take fewer of them. The
     // layout they were planned from is kept for the typesetting that follows.
     plannedLayout_.reset();
+    ++PageSetupsRun;
     const typeset::TypesetInput values = TypesetValues();
     const typeset::LinePlacer placer(values);
     const typeset::SystemPlanner planner = [this, &values, &placer](const typeset::LineTable& lines,

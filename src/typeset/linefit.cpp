@@ -56,6 +56,7 @@ struct RowGlyphs {
     std::vector<int32_t> Closes;              // the ticks of the chords' "}", in order
     // The glyphs through every row ("h", "i", "j", "x") the part marks when it is the top row, by tick.
     std::vector<std::pair<int32_t, QChar>> SystemGlyphs;
+    std::vector<int32_t> Ticks;  // what the part adds to the cells' grid (PartTicksOf)
 };
 
 // Everything a row's glyphs are made from: the part's notes, the song's length and meters, the
@@ -501,7 +502,9 @@ private:
         thread_local std::vector<int32_t> grid;
         thread_local int32_t gridHorizon = 0;
         if (gridRows != glyphs_ || gridParts != rowParts_ || gridHorizon != horizon) {
-            grid = TickGridOf(song_, rowParts_, horizon);
+            std::vector<const std::vector<int32_t>*> ticks;
+            for (const auto& row : glyphs_) ticks.push_back(&row->Ticks);
+            grid = TickGridFrom(song_, ticks);
             gridRows = glyphs_, gridParts = rowParts_, gridHorizon = horizon;
         }
         grid_ = grid;
@@ -529,6 +532,7 @@ private:
         out.Syllables.resize(std::max(1, in_.Verses));
         if (part < 1 || part > doc::kMaxParts) return out;
         const std::vector<RowNote> events = RowNotesOf(song_, part);
+        out.Ticks = PartTicksOf(song_, part, events, horizon_);
         const MarkStyle& st = in_.Style;
         const QRectF dot = TextInk(notation_, QStringLiteral("m"));
         const QRectF underline = TextInk(notation_, QStringLiteral("_"));

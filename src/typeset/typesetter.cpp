@@ -73,14 +73,47 @@ std::vector<int32_t> NotePrintEnds(const doc::Song& song, int part) {
     if (part < 1 || part > doc::kMaxParts) return ends;
     const int count = std::clamp<int>(song.Parts[part].NoteCount, 0, doc::kRowsPerPart);
     const doc::NoteRecord* notes = song.Notes[part].data();
+    // Notes printed in start order, none shorter than a sixteenth (as almost always): the first
+    // start after a note's is found walking back from the last note.
+    bool ordered = true;
+    for (int i = 0, last = INT32_MIN; ordered && i < count; ++i) {
+        if (notes[i].Pitch <= 18) continue;
+        const int32_t from = PrintedStart(notes[i].Start, notes[i].Length);
+        ordered = from >= last && notes[i].Length >= 12;
+        last = from;
+    }
+    if (ordered) {
+        ends.resize(size_t(count));
+        // The start of the note after this one and the first start after that one's.
+        int64_t later = std::numeric_limits<int64_t>::max(), beyond = later;
+        for (int i = count - 1; i >= 0; --i) {
+            const doc::NoteRecord& n = notes[i];
+            const int32_t end = n.Start + n.Length;
+            if (n.Pitch <= 18) {
+                ends[size_t(i)] = end;
+                continue;
+            }
+            const int32_t from = PrintedStart(n.Start, n.Length);
+            int64_t next = later > from ? later : beyond;
+            if (song.SongLength > from) next = std::min<int64_t>(next, song.SongLength);
+            ends[size_t(i)] = next < end ? int32_t(next) : end;
+            if (later > from) beyond = later;
+            later = from;
+        }
+        return ends;
+    }
     // The printed starts of the notes, and the song's end: a note held past the next of them
     // (a legato tail, a note held under others, a note past the song's end) ends there.
     std::vector<int32_t> starts;
     starts.reserve(size_t(count) + 1);
     for (int i = 0; i < count; ++i)
         if (notes[i].Pitch > 18) starts.push_back(PrintedStart(notes[i].Start, notes[i].Length));
-    starts.push_back(song.SongLength);
-    if (!std::is_sorted(starts.begin(), starts.end())) std::sort(starts.begin(), starts.end());
+    if (std::is_sorted(starts.begin(), starts.end())) {
+        starts.insert(std::upper_bound(starts.begin(), starts.end(), song.SongLength), song.SongLength);
+    } else {
+        starts.push_back(song.SongLength);
+        std::sort(starts.begin(), starts.end());
+    }
     // The first start after a note's: found from the last one's, the notes being in start order
     // almost always.
     size_t next = 0;
@@ -267,69 +300,146 @@ std::vector<RowNote> RowNotesOf(const doc::Song& song, int part) {
     return events;
 }
 
-std::vector<int32_t> TickGridOf(const doc::Song& song, const std::vector<int>& rowParts) {
-    return TickGridOf(song, rowParts, std::numeric_limits<int32_t>::max());
+namespace {
+
+// A set of ticks: a bit each for those from 0 up to `reach` (kept in order and once that way),
+// any others apart.
+class TickSet {
+public:
+    explicit TickSet(int32_t reach) : span_(std::clamp<int32_t>(reach, 1, 1 << 22)), bits_(size_t(span_ + 63) / 64, 0) {}
+    void add(int32_t t) {
+        if (t >= 0 && t < span_)
+            bits_[size_t(t) >> 6] |= uint64_t(1) << (t & 63);
+        else
+            others_.push_back(t);
+    }
+    std::vector<int32_t> sorted() const {
+        std::vector<int32_t> ticks;
+        for (size_t w = 0; w < bits_.size(); ++w)
+            for (uint64_t b = bits_[w]; b; b &= b - 1) ticks.push_back(int32_t(w * 64) + std::countr_zero(b));
+        if (!others_.empty()) {
+            ticks.insert(ticks.end(), others_.begin(), others_.end());
+            std::sort(ticks.begin(), ticks.end());
+            ticks.erase(std::unique(ticks.begin(), ticks.end()), ticks.end());
+        }
+        return ticks;
+    }
+
+private:
+    int32_t span_;
+    std::vector<uint64_t> bits_;
+    std::vector<int32_t> others_;
+};
+
+}  // namespace
+
+std::vector<int32_t> PartTicksOf(const doc::Song& song, int part, const std::vector<RowNote>& events, int32_t horizon) {
+    if (part < 1 || part > doc::kMaxParts) return {};
+    // The ticks lie within the song and a bar past it, or within the part's events (rounded up
+    // by two ticks at most).
+    const int count = std::clamp<int>(song.Parts[part].NoteCount, 0, doc::kRowsPerPart);
+    int32_t reach = song.SongLength + 193;
+    for (int i = 0; i < count; ++i)
+        if (song.Notes[part][i].Start < horizon || song.Notes[part][i].Length < 0)
+            reach = std::max(reach, song.Notes[part][i].Start + song.Notes[part][i].Length + 3);
+    TickSet ticks(reach);
+    for (int i = 0; i < count; ++i) {
+        const doc::NoteRecord& n = song.Notes[part][i];
+        if (n.Pitch < 2 || (n.Start >= horizon && n.Length >= 0)) continue;
+        ticks.add(n.Start);
+        ticks.add(n.Start + n.Length);
+    }
+    // Each digit and dash a note or rest prints has a cell of its own: notes that start or last
+    // off the sixteenth grid print cells at ticks no event starts at.
+    for (const RowNote& e : events) {
+        if (e.Start >= horizon && e.Length >= 0) continue;
+        ticks.add(PrintedStart(e.Start, e.Length));
+        ForEachNoteCell(song, e.Start, e.Length, [&](int32_t tick, int, bool) { ticks.add(tick); });
+    }
+    return ticks.sorted();
 }
 
-std::vector<int32_t> TickGridOf(const doc::Song& song, const std::vector<int>& rowParts, int32_t horizon) {
-    // The ticks lie within the song and a bar past it, or within the parts' events (rounded up
-    // by two ticks at most): a bit each there keeps them in order and once; any others (before
-    // the start, or past a bound on the bits kept) are sorted apart.
+std::vector<int32_t> TickGridFrom(const doc::Song& song, const std::vector<const std::vector<int32_t>*>& partTicks) {
     int32_t reach = song.SongLength + 193;
-    for (int part : rowParts) {
-        if (part < 1 || part > doc::kMaxParts) continue;
-        const int count = std::clamp<int>(song.Parts[part].NoteCount, 0, doc::kRowsPerPart);
-        for (int i = 0; i < count; ++i)
-            if (song.Notes[part][i].Start < horizon || song.Notes[part][i].Length < 0)
-                reach = std::max(reach, song.Notes[part][i].Start + song.Notes[part][i].Length + 3);
-    }
-    const int32_t span = std::clamp<int32_t>(reach, 1, 1 << 22);
-    std::vector<uint64_t> bits(size_t(span + 63) / 64, 0);
-    std::vector<int32_t> others;
-    const auto add = [&](int32_t t) {
-        if (t >= 0 && t < span)
-            bits[size_t(t) >> 6] |= uint64_t(1) << (t & 63);
-        else
-            others.push_back(t);
-    };
-    for (int part : rowParts) {
-        if (part < 1 || part > doc::kMaxParts) continue;
-        const int count = std::clamp<int>(song.Parts[part].NoteCount, 0, doc::kRowsPerPart);
-        for (int i = 0; i < count; ++i) {
-            const doc::NoteRecord& n = song.Notes[part][i];
-            if (n.Pitch < 2 || (n.Start >= horizon && n.Length >= 0)) continue;
-            add(n.Start);
-            add(n.Start + n.Length);
-        }
-        // Each digit and dash a note or rest prints has a cell of its own: notes that start or
-        // last off the sixteenth grid print cells at ticks no event starts at.
-        for (const RowNote& e : RowNotesOf(song, part)) {
-            if (e.Start >= horizon && e.Length >= 0) continue;
-            add(PrintedStart(e.Start, e.Length));
-            ForEachNoteCell(song, e.Start, e.Length, [&](int32_t tick, int, bool) { add(tick); });
-        }
-    }
+    for (const std::vector<int32_t>* ticks : partTicks)
+        if (!ticks->empty()) reach = std::max(reach, ticks->back() + 1);
+    TickSet grid(reach);
+    for (const std::vector<int32_t>* ticks : partTicks)
+        for (int32_t t : *ticks) grid.add(t);
     const int last = std::clamp<int>(song.TimeSigLastIndex, 0, doc::kTimeSigCapacity - 1);
     for (int L = 0; L <= last; ++L) {
         const int32_t until = L < last ? song.TimeSigTicks[L + 1] : song.SongLength + 192;
         const int den = doc::GetTimeSigDenominator(song.TimeSigCodes[L]);
         const int32_t beat = den > 0 ? std::max(1, 192 / den) : 48;
         for (int32_t t = song.TimeSigTicks[L]; t < until; t += beat) {
-            add(t);
+            grid.add(t);
             if (t > song.SongLength) break;
         }
     }
-    add(song.SongLength);
-    std::vector<int32_t> grid;
-    for (size_t w = 0; w < bits.size(); ++w)
-        for (uint64_t b = bits[w]; b; b &= b - 1) grid.push_back(int32_t(w * 64) + std::countr_zero(b));
-    if (!others.empty()) {
-        grid.insert(grid.end(), others.begin(), others.end());
-        std::sort(grid.begin(), grid.end());
-        grid.erase(std::unique(grid.begin(), grid.end()), grid.end());
-    }
-    return grid;
+    grid.add(song.SongLength);
+    return grid.sorted();
 }
+
+std::vector<int32_t> TickGridOf(const doc::Song& song, const std::vector<int>& rowParts) {
+    return TickGridOf(song, rowParts, std::numeric_limits<int32_t>::max());
+}
+
+std::vector<int32_t> TickGridOf(const doc::Song& song, const std::vector<int>& rowParts, int32_t horizon) {
+    std::vector<std::vector<int32_t>> parts;
+    for (int part : rowParts) parts.push_back(PartTicksOf(song, part, RowNotesOf(song, part), horizon));
+    std::vector<const std::vector<int32_t>*> ticks;
+    for (const std::vector<int32_t>& p : parts) ticks.push_back(&p);
+    return TickGridFrom(song, ticks);
+}
+
+namespace {
+
+bool SameNote(const doc::NoteRecord& a, const doc::NoteRecord& b) {
+    return a.Start == b.Start && a.Length == b.Length && a.Pitch == b.Pitch && a.Selected == b.Selected &&
+           ((a.Lyric.constData() == b.Lyric.constData() && a.Lyric.size() == b.Lyric.size()) || a.Lyric == b.Lyric);
+}
+
+// The row of a part's events as last prepared, with everything it was made from: the page setup
+// and every typesetting prepare the same parts again, most of them unchanged since.
+struct PreparedRow {
+    std::vector<doc::NoteRecord> Notes;
+    int32_t SongLength = 0, Through = 0;
+    std::vector<int32_t> Starts;
+    int32_t LastSystem = 0;
+    bool ContinueVT = false;
+    std::vector<doc::NoteRecord> Row;
+
+    bool madeFrom(const doc::Song& song, int part, const LineTable& lines, int32_t through, bool continueVT) const {
+        if (SongLength != song.SongLength || Through != through || ContinueVT != continueVT ||
+            LastSystem != lines.LastSystem || Starts != lines.Starts)
+            return false;
+        const int count = std::clamp<int>(song.Parts[part].NoteCount, 0, doc::kRowsPerPart);
+        if (size_t(count) != Notes.size()) return false;
+        for (int i = 0; i < count; ++i)
+            if (!SameNote(song.Notes[part][i], Notes[size_t(i)])) return false;
+        return true;
+    }
+};
+
+const std::vector<doc::NoteRecord>& PreparedRowOf(const doc::Song& song, int part, const LineTable& lines,
+                                                  int32_t through, bool continueVT) {
+    thread_local std::array<PreparedRow, doc::kMaxParts + 1> kept;
+    thread_local std::vector<doc::NoteRecord> row;
+    if (part < 1 || part > doc::kMaxParts) {
+        row = RowEventsOf(song, part, PartEventItems(song, part, lines, through), continueVT);
+        return row;
+    }
+    PreparedRow& k = kept[size_t(part)];
+    if (k.madeFrom(song, part, lines, through, continueVT)) return k.Row;
+    const int count = std::clamp<int>(song.Parts[part].NoteCount, 0, doc::kRowsPerPart);
+    k.Notes.assign(song.Notes[part].begin(), song.Notes[part].begin() + count);
+    k.SongLength = song.SongLength, k.Through = through, k.ContinueVT = continueVT;
+    k.Starts = lines.Starts, k.LastSystem = lines.LastSystem;
+    k.Row = RowEventsOf(song, part, PartEventItems(song, part, lines, through), continueVT);
+    return k.Row;
+}
+
+}  // namespace
 
 PreparedScore PrepareScore(const doc::Song& song, const LineTable& lines, bool continueVT,
                            const std::vector<int32_t>* tickGrid, bool printedOnly) {
@@ -342,7 +452,7 @@ PreparedScore PrepareScore(const doc::Song& song, const LineTable& lines, bool c
     const int32_t lastEnd = std::min<int32_t>(lines.LastSystem + 1, int32_t(lines.Starts.size()) - 1);
     if (printedOnly && lastEnd >= 0 && lines.Starts[size_t(lastEnd)] <= song.SongLength) through = lines.Starts[size_t(lastEnd)];
     for (int part : score.RowParts)
-        score.Rows.push_back(RowEventsOf(song, part, PartEventItems(song, part, lines, through), continueVT));
+        score.Rows.push_back(PreparedRowOf(song, part, lines, through, continueVT));
     if (!score.RowParts.empty()) score.TickGrid = tickGrid ? *tickGrid : TickGridOf(song, score.RowParts);
     return score;
 }

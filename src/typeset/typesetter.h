@@ -83,6 +83,11 @@ std::vector<int32_t> TickGridOf(const doc::Song& song, const std::vector<int>& r
 // The same up to `horizon`: events from there on are left out, so the grid holds every tick
 // before it (and the beats and the song end) as the whole grid does.
 std::vector<int32_t> TickGridOf(const doc::Song& song, const std::vector<int>& rowParts, int32_t horizon);
+// What one part adds to the grid up to `horizon` (its events' starts and ends and the cells its
+// notes and rests `events`, from RowNotesOf, print), in order and once each; and the grid made
+// from those of the parts, the beats and the song end: the same as the grid of those parts.
+std::vector<int32_t> PartTicksOf(const doc::Song& song, int part, const std::vector<RowNote>& events, int32_t horizon);
+std::vector<int32_t> TickGridFrom(const doc::Song& song, const std::vector<const std::vector<int32_t>*>& partTicks);
 // All of the above for the whole score; the tick grid as given, when it was made already. With
 // `printedOnly`, the events that would follow the last line's end are left out (drawn or not,
 // they change nothing on the pages).

@@ -508,7 +508,9 @@ TEST_F(FilesTest, ThePageWindowShowsEveryPartOfASongJustOpened) {
     f.Timer5.SetEnabled(false);
     f.song->Modified = 0;
     dialogs.fileAnswers.push_back(path("parts.brc"));
+    const int setups = f.PageSetupsRun;
     QTest::mouseClick(f.Command2[2].widget(), Qt::LeftButton);
+    EXPECT_EQ(f.PageSetupsRun, setups + 1);  // one for the whole song, none for each part switched
     ASSERT_EQ(f.Check1[3].Value(), 1);
     EXPECT_EQ(f.Page.RowsPerSystem, 3);
     EXPECT_EQ(f.ScoreRowParts, "123");
