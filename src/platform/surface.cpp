@@ -1032,7 +1032,13 @@ private:
             // The first worker on a batch draws its clear and hands the other bands on: those
             // go before the batches still waiting, so that idle workers take part in it.
             if (t.band < 0) {
-                const int bands = t.surface->beginDrawing(int(std::min(threadCount_.load(), kBands)));
+                // A page with no other waiting behind it is shared among all the workers.
+                unsigned wanted = kBands;
+                {
+                    std::lock_guard<std::mutex> lock(m_);
+                    if (queue_.empty()) wanted = threadCount_.load();
+                }
+                const int bands = t.surface->beginDrawing(int(std::min(threadCount_.load(), wanted)));
                 if (bands > 1) {
                     {
                         std::lock_guard<std::mutex> lock(m_);
@@ -1073,7 +1079,7 @@ private:
     bool closing_ = false;
     bool stopRegistered_ = false;
     std::atomic<unsigned> threadCount_{1};
-    // Bands a page is drawn in at most: more cost more than they save.
+    // Bands a page is drawn in while others wait: more cost more than they save.
     static constexpr unsigned kBands = 4;
 };
 

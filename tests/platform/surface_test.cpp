@@ -332,6 +332,36 @@ TEST(PageSurfaceTest, HeldDrawingMatchesImmediateDrawing) {
     EXPECT_TRUE(inked(now, 5, 5, 60, 25));
 }
 
+// A tall page drawn alone is shared among the drawing workers in bands, one drawn while others wait
+// in fewer: texts and lines across the bands' edges come out as drawing every call at once.
+TEST(PageSurfaceTest, APageDrawnInBandsMatchesImmediateDrawing) {
+    constexpr int kWidth = 300, kHeight = 1200;
+    auto draw = [](PageSurface& s) {
+        s.SetFontName("宋体");
+        for (int y = 0; y < kHeight; y += 37) {
+            s.SetFontSize(10 + y % 13);
+            s.SetCurrentX(y % 50), s.SetCurrentY(y);
+            s.Print("晚风轻 1=bE 5", true);
+            s.Line(0, y + 3, kWidth, y + 30);
+            s.Line(y % kWidth, 0, y % kWidth, kHeight);
+        }
+    };
+    PageSurface now(kWidth, kHeight);
+    draw(now);
+    std::vector<std::unique_ptr<PageSurface>> pages;
+    for (int k = 0; k < 6; ++k) pages.push_back(std::make_unique<PageSurface>(kWidth, kHeight));
+    for (auto& page : pages) page->BeginBatch(), draw(*page);
+    {
+        HeldDrawing alone;
+        alone.Post(pages[0].get());
+        alone.Finish({pages[0].get()});
+    }
+    HeldDrawing together;
+    for (size_t k = 1; k < pages.size(); ++k) together.Post(pages[k].get());
+    together.Finish({});
+    for (size_t k = 0; k < pages.size(); ++k) EXPECT_TRUE(pages[k]->Image() == now.Image()) << k;
+}
+
 // A page held again with the calls its image shows already, from a clear, is not drawn again; one
 // that was drawn on, cleared or given another background or colour since, or whose calls differ,
 // is: every time the image is what drawing the calls at once on a fresh picture gives.
