@@ -695,32 +695,29 @@ void PageSurface::drawTextNow(QPainter& p, int font, QColor colour, double x, do
 
 void PageSurface::drawText(double x, double y, const QString& text) {
     if (text.isEmpty()) return;
-    if (holding()) {
-        Op op;
-        op.a = whole(x), op.b = whole(y), op.c = fontEntry().id;
-        op.arg = held_->textId(text);
-        op.colourKind = Op::pack(Op::Text, foreColor_);
-        held_->ops.push_back(op);
-        return;
-    }
-    make();
-    changedAtOnce();
-    QPainter p(&image_);
-    drawTextNow(p, fontEntry().id, ToQColor(foreColor_), x, y, text);
-    p.end();
-    notify();
+    if (holding())
+        holdText(x, y, fontEntry().id, held_->textId(text));
+    else
+        drawTextAtOnce(x, y, fontEntry().id, text);
 }
 
 void PageSurface::PutText(double x, double y, int font, const QString& text, uint64_t keySpace, uint32_t key) {
     if (text.isEmpty()) return;
-    if (holding()) {
-        Op op;
-        op.a = whole(x), op.b = whole(y), op.c = font;
-        op.arg = held_->keyedId(text, keySpace, key);
-        op.colourKind = Op::pack(Op::Text, foreColor_);
-        held_->ops.push_back(op);
-        return;
-    }
+    if (holding())
+        holdText(x, y, font, held_->keyedId(text, keySpace, key));
+    else
+        drawTextAtOnce(x, y, font, text);
+}
+
+void PageSurface::holdText(double x, double y, int font, uint32_t text) {
+    Op op;
+    op.a = whole(x), op.b = whole(y), op.c = font;
+    op.arg = text;
+    op.colourKind = Op::pack(Op::Text, foreColor_);
+    held_->ops.push_back(op);
+}
+
+void PageSurface::drawTextAtOnce(double x, double y, int font, const QString& text) {
     make();
     changedAtOnce();
     QPainter p(&image_);

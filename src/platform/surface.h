@@ -222,6 +222,9 @@ private:
     void changedAtOnce();
     uint64_t pictureSerial_ = 0;  // counts the changes of the background picture
     void drawTextNow(QPainter& p, int font, QColor colour, double x, double top, const QString& text);
+    // A text at x, y in a font (FontId): held as text number `text` of the batch, or drawn at once.
+    void holdText(double x, double y, int font, uint32_t text);
+    void drawTextAtOnce(double x, double y, int font, const QString& text);
     void clearNow();
     // Drawing out a held batch: the clear it starts with, then the rest in horizontal bands that
     // several workers draw at once; true for the band that finished the batch.
