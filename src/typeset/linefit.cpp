@@ -313,6 +313,7 @@ private:
         int Cell, Lane;
         double Left, Right;
         bool OverBar = false;  // a repeat sign: it stands over the bar line before its cell
+        bool Digits = false;   // in a row's digit lane (its first), not a verse's
     };
     void lineInks(int32_t start, int32_t end) {
         inks_.clear();
@@ -348,6 +349,7 @@ private:
             added = true;
         }
         if (added) sortByCell();
+        for (CellInk& ink : inks_) ink.Digits = ink.Lane % lanes == 0;
     }
     // The inks in cell order, those of one cell in the order gathered (a counting sort: every cell
     // lies among the line's cells).
@@ -432,7 +434,7 @@ private:
             const int x = at(natural_.X[c]);
             const double white = OffTheGrid(natural_.Ticks[c]) ? offGridWhite_ : kWhite;
             // Digits of two cells keep kDigitGap apart, syllables a quarter of a character.
-            const auto whiteOf = [&](int lane) { return std::max(white, lane % lanes == 0 ? kDigitGap : syllableWhite_); };
+            const auto whiteOf = [&](const CellInk& ink) { return std::max(white, ink.Digits ? kDigitGap : syllableWhite_); };
             double room = 0, crowd = 0;
             size_t first = ink;
             for (; ink < inks_.size() && inks_[ink].Cell == int(c); ++ink) {
@@ -440,7 +442,7 @@ private:
                 // A repeat sign over a bar line keeps clear of what stands before the bar line.
                 const bool over = inks_[ink].OverBar && bar >= 0;
                 const double right = over ? beforeBar : l.Right;
-                const double need = right + (over || l.Glyph ? std::max(l.White, whiteOf(inks_[ink].Lane)) : l.White) -
+                const double need = right + (over || l.Glyph ? std::max(l.White, whiteOf(inks_[ink])) : l.White) -
                                     (x + shift + inks_[ink].Left);
                 (over || l.Glyph ? crowd : room) = std::max(over || l.Glyph ? crowd : room, need);
             }
@@ -449,8 +451,8 @@ private:
             double after = 1e9;  // where the cell's first ink starts
             for (size_t i = first; i < ink; ++i) {
                 Lane& l = lanes_[size_t(inks_[i].Lane)];
-                l = {std::max(l.Right, x + shift + inks_[i].Right), whiteOf(inks_[i].Lane), true};
-                if (inks_[i].Lane % lanes == 0 && !inks_[i].OverBar) after = std::min(after, x + shift + inks_[i].Left);
+                l = {std::max(l.Right, x + shift + inks_[i].Right), whiteOf(inks_[i]), true};
+                if (inks_[i].Digits && !inks_[i].OverBar) after = std::min(after, x + shift + inks_[i].Left);
             }
             // A bar line that had to make room for the cell's accidental moves to the middle of
             // the white between the notes on either side of it.
