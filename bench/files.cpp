@@ -1,7 +1,7 @@
 // The Save and Open commands of the main window on a full song (8 parts of 4096 notes, each with a
-// lyric of three verses): the file written from the window, and the file read, checked and applied
-// to every control; and the MIDI import command on the same notes. Runs beside the program's files
-// (the executable's folder).
+// lyric of three verses): the file written from the window, the file read, checked and applied to
+// every control, and one edit typeset again; and the MIDI import command on the same notes. Runs
+// beside the program's files (the executable's folder), with the program's fonts.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -50,21 +50,54 @@ void BM_SaveCommandFullSong(benchmark::State& state) {
 }
 BENCHMARK(BM_SaveCommandFullSong)->Unit(benchmark::kMillisecond);
 
+// The full song saved to `path` from the window, and opened from there by the Open command.
+void SaveFullSong(Window& w, const QString& path) {
+    FillFullSong(*w.form->song);
+    w.form->song->ProjectPath = path;
+    w.form->Command2_Click(app::kSaveButton);
+}
+void OpenFullSong(Window& w, const QString& path) {
+    w.form->song->Modified = 0;
+    w.dialogs.fileAnswers.push_back(path);
+    w.form->Command2_Click(app::kOpenButton);
+}
+
 void BM_OpenCommandFullSong(benchmark::State& state) {
     Window w;
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("full.brc"));
-    FillFullSong(*w.form->song);
-    w.form->song->ProjectPath = path;
-    w.form->Command2_Click(app::kSaveButton);
+    SaveFullSong(w, path);
     for (auto _ : state) {
-        w.form->song->Modified = 0;
-        w.dialogs.fileAnswers.push_back(path);
-        w.form->Command2_Click(app::kOpenButton);
+        OpenFullSong(w, path);
         if (w.form->song->PartCount != doc::kMaxParts) state.SkipWithError("open failed");
     }
 }
 BENCHMARK(BM_OpenCommandFullSong)->Unit(benchmark::kMillisecond);
+
+// One note of the full song changed while the page window shows it, then the new pages as the end
+// of the five-second throttle typesets them (the wait aside): the page setup's line check and plan
+// for the notes as they are now, and every page drawn out on the drawing workers.
+void BM_EditThenTypesetFullSong(benchmark::State& state) {
+    Window w;
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("full.brc"));
+    SaveFullSong(w, path);
+    OpenFullSong(w, path);
+    w.form->Command4_PageWindow();
+    doc::Song& song = *w.form->song;
+    int k = 0;
+    for (auto _ : state) {
+        doc::NoteRecord& n = song.Notes[1 + k % doc::kMaxParts][100 + k % 200];
+        n.Pitch = uint8_t(n.Pitch == 60 ? 61 : 60);
+        song.Modified = song.PlayEventsStale = song.NeedsRetypeset = -1;
+        w.form->Timer5.SetEnabled(false);
+        w.form->TypesetScorePages();
+        if (song.NeedsRetypeset) state.SkipWithError("not typeset");
+        ++k;
+    }
+    state.counters["pages"] = w.form->Page.LastPage + 1;
+}
+BENCHMARK(BM_EditThenTypesetFullSong)->Unit(benchmark::kMillisecond);
 
 // The import command (toolbar 9) on a MIDI file of 8 tracks × 4096 notes, each track into its own
 // part: the file read and checked, the notes added, one journal line each, the strips arranged.
@@ -99,4 +132,4 @@ BENCHMARK(BM_ImportCommandLargeFile)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
-int main(int argc, char** argv) { return RunWindowBenchmarks(argc, argv); }
+int main(int argc, char** argv) { return RunWindowBenchmarks(argc, argv, true); }

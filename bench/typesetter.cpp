@@ -92,7 +92,9 @@ const Worst& OnePage() {
     return w;
 }
 
-// The page window's typesetting: every page held, each drawn out on a worker once laid out.
+// The page window's typesetting: every page held, each drawn out on a worker once laid out. The
+// runs take turns in two inks, black and a black one step lighter (a page typeset again as it
+// stands is not drawn again), so that every run draws every page.
 void TypesetToPageImages(benchmark::State& state, const Worst& w) {
     const PageGeometry& g = w.in.Geometry;
     std::vector<std::unique_ptr<vb::PageSurface>> pages;
@@ -101,8 +103,10 @@ void TypesetToPageImages(benchmark::State& state, const Worst& w) {
     int lastPage = 0;
     std::vector<vb::PageSurface*> held;
     for (auto& p : pages) held.push_back(p.get());
+    int run = 0;
     for (auto _ : state) {
-        for (vb::PageSurface* p : held) p->BeginBatch();
+        const vb::Colour ink = run++ % 2 ? vb::RGB(1, 1, 1) : vb::RGB(0, 0, 0);
+        for (vb::PageSurface* p : held) p->SetForeColor(ink), p->BeginBatch();
         vb::HeldDrawing drawing;
         TypesetHooks hooks;
         hooks.Page = surfaces;

@@ -605,7 +605,14 @@ public:
     // for the notes as they are now, the page window kept where it was.
     void RefitPages();
     bool LayOutPages(bool quiet, bool keepView);
+    int PageSetupsRun = 0;  // how many page setups (line check and plan) ran so far
     bool layingOutPages_ = false;
+    // The layout of the score the last page setup planned the systems from, until a typesetting
+    // draws it out.
+    std::shared_ptr<const typeset::ScoreLayout> plannedLayout_;
+    // While a song is put into the controls (New, Open), the parts' score switches store their
+    // values and leave the page setup to the command, which runs it once at its end.
+    bool applyingSong_ = false;
     void PaintPageBackgrounds();
     typeset::PageSetupInput PanelValues() const;
     typeset::FontSpec SampleFont(int index) const;

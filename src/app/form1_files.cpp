@@ -29,6 +29,18 @@ constexpr int kInform = vb::vbOKOnly + vb::vbSystemModal;
 // A Single as the runtime turns it into text: seven significant digits.
 QString SingleText(float value) { return vb::CStr(QString::number(double(value), 'g', 7).toDouble()); }
 
+// Raises a flag for the life of a scope.
+class SongBeingApplied {
+public:
+    explicit SongBeingApplied(bool& flag) : flag_(flag) { flag_ = true; }
+    ~SongBeingApplied() { flag_ = false; }
+    SongBeingApplied(const SongBeingApplied&) = delete;
+    SongBeingApplied& operator=(const SongBeingApplied&) = delete;
+
+private:
+    bool& flag_;
+};
+
 // Caption of a part's label-mode button for its display mode.
 QString DisplayModeCaption(int mode) {
     if (mode == 0) return QStringLiteral("无");
@@ -98,6 +110,7 @@ void Form1::NewCommand() {
 void Form1::NewProject() {
     doc::Song& s = *song;
     doc::NewProject(s);
+    const SongBeingApplied applying(applyingSong_);
     CloseChangePointPanels();
 
     Text1[0].SetText("0");
@@ -163,6 +176,7 @@ void Form1::NewProject() {
 
     journal.Reset();
     LayoutPageHeader();
+    applyingSong_ = false;
     Command10_Click(4);
 }
 
@@ -262,6 +276,8 @@ bool Form1::LoadProjectFile(const QString& path) {
 // the song or its settings follows, in the order the handlers expect.
 void Form1::ApplyLoadedProject(doc::ProjectLoad& load) {
     doc::Song& s = *song;
+    // The Open command runs the page setup once the whole song is in.
+    const SongBeingApplied applying(applyingSong_);
     doc::ApplyLoadedSong(load.Loaded, s);
     Extras = load.Extras;
     const doc::ProjectExtras& e = Extras;

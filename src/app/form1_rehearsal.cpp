@@ -70,6 +70,7 @@ void Form1::Check1_Click(int index) {
     if (index < 20) {
         part.ShowInScore = v;
         song->NeedsRetypeset = -1;
+        if (applyingSong_) return;  // New and Open lay out the pages once the whole song is in
         RunPageSetup(true);  // the system height follows the rows shown
         if (Form3_Visible()) TypesetScorePages();
     } else if (index < 30) {

@@ -237,20 +237,29 @@ void Form1::RefitPages() { LayOutPages(true, true); }
 
 bool Form1::LayOutPages(bool quiet, bool keepView) {
     using typeset::SetupStop;
-    // The systems stand where their marks and rows have room; a page may take fewer of them.
+    // The systems stand where their marks and rows have room; a page may take fewer of them. The
+    // layout they were planned from is kept for the typesetting that follows.
+    plannedLayout_.reset();
+    ++PageSetupsRun;
     const typeset::TypesetInput values = TypesetValues();
-    const typeset::SystemPlanner planner = [this, &values](const typeset::LineTable& lines,
-                                                           const typeset::PageGeometry& g) {
+    const typeset::LinePlacer placer(values);
+    const typeset::SystemPlanner planner = [this, &values, &placer](const typeset::LineTable& lines,
+                                                                    const typeset::PageGeometry& g) {
         typeset::TypesetInput at = values;
         at.Lines = lines;
         at.Geometry = g;
         at.Plan.clear();
         SetPageFrame(at);
-        return typeset::PlanSystems(at);
+        typeset::PlannedScore planned = typeset::PlanScore(at, &placer);
+        plannedLayout_ = std::move(planned.Layout);
+        return planned.Places;
     };
     // A system whose glyphs would collide at the printable width ends at an earlier bar line.
-    const typeset::PageSetupResult r =
-        typeset::ComputePageSetup(PanelValues(), *song, typeset::GlyphFitOf(values), planner);
+    const typeset::LineFitCheck fits = [&placer](int32_t start, int32_t end, int system, bool last,
+                                                 const typeset::PageGeometry& g) {
+        return placer.Place(start, end, system, last, g).Fit;
+    };
+    const typeset::PageSetupResult r = typeset::ComputePageSetup(PanelValues(), *song, fits, planner);
     if (r.Stop != SetupStop::OutOfRange && r.Stop != SetupStop::PageTooSmall && r.Stop != SetupStop::FontTooBig)
         Label21.SetFontSize(Label22[2].FontSize());
     if (r.Stop != SetupStop::None) {
@@ -587,7 +596,9 @@ void Form1::TypesetScorePages() {
         typeset::FinishPage(in, sofar, page, *held[page]);
         drawing.Post(held[page]);
     };
-    const typeset::TypesetResult r = typeset::RunTypesetter(in, hooks);
+    // The layout the page setup just planned the systems from is drawn out as it stands.
+    const std::shared_ptr<const typeset::ScoreLayout> planned = std::move(plannedLayout_);
+    const typeset::TypesetResult r = typeset::RunTypesetter(in, hooks, planned.get());
     drawing.Finish(held);
     KeepTypesetResult(r);
 }

@@ -10,6 +10,7 @@ namespace doc {
 
 QString GetVerseText(const QString& lyric, int verse) {
     if (lyric.isEmpty() || verse < 0) return QString();
+    if (verse == 0 && lyric.size() == 1 && lyric[0] != QLatin1Char('|')) return lyric;  // a syllable, most often
     // The verse-th field between '|' separators, found without cutting up the whole text.
     qsizetype from = 0;
     for (int v = 0; v < verse; ++v) {

@@ -1,7 +1,5 @@
 #include "document/pitchdigits.h"
 
-#include "platform/vbtext.h"
-
 namespace doc {
 
 QString PitchToDigit(int pitch, int16_t& octave, QString& accidental) {
@@ -19,8 +17,8 @@ QString PitchToDigit(int pitch, int16_t& octave, QString& accidental) {
     static const QString kSigns[12] = {QString(), QStringLiteral("t"), QString(), QStringLiteral("r"),
                                        QString(), QString(),           QStringLiteral("t"), QString(),
                                        QStringLiteral("t"), QString(), QStringLiteral("r"), QString()};
-    const int cls = int(vb::Mod(pitch, 12));
-    octave = int16_t(vb::IDiv(pitch, 12) - 5);
+    const int cls = pitch % 12;  // (pitch is 21 or more)
+    octave = PitchOctave(pitch);
     accidental = kSigns[cls];
     return kDigits[cls];
 }

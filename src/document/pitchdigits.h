@@ -12,5 +12,7 @@ namespace doc {
 // "0" for a rest (19), "" for any other item code. For a note, `octave` and `accidental` are set;
 // for 20 and 19 they become 0 and ""; for the other item codes they are left as they were.
 QString PitchToDigit(int pitch, int16_t& octave, QString& accidental);
+// The octave count of a note (21..108), as PitchToDigit gives it.
+inline int16_t PitchOctave(int pitch) { return int16_t(pitch / 12 - 5); }
 
 }  // namespace doc

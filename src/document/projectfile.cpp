@@ -2,6 +2,7 @@
 
 #include <QFileInfo>
 #include <QFile>
+#include <QHash>
 #include <QtEndian>
 #include <algorithm>
 #include <cmath>
@@ -425,7 +426,15 @@ ProjectLoad ParseProjectContents(const QByteArray& bytes, const QString& path, c
         const int end = keyAt + 6 * (keyLast + 1);
         if (in.size() < end) return fail(truncated);
 
-        // Notes.
+        // Notes. A song repeats its syllables: each lyric's bytes are decoded once and the text
+        // shared by the notes that carry it.
+        QHash<QByteArrayView, QString> lyrics;
+        const auto lyric = [&](QByteArrayView bytes) {
+            auto it = lyrics.constFind(bytes);
+            if (it != lyrics.constEnd()) return *it;
+            if (lyrics.size() >= 4096) lyrics.clear();
+            return *lyrics.insert(bytes, Decode(bytes));
+        };
         int at = notesAt;
         for (int p = 1; p <= partCount; ++p) {
             song.Notes[p].resize(size_t(parts[p].NoteCount));
@@ -438,7 +447,7 @@ ProjectLoad ParseProjectContents(const QByteArray& bytes, const QString& path, c
                 const int lyricBytes = in.u16(at + 7);
                 if (lyricBytes > kRecordTextBytes) return fail(damaged);
                 if (kNoteRecordFixedBytes + lyricBytes <= kNoteSlotBytes) {
-                    n.Lyric = Decode(in.view(at + 9, lyricBytes));
+                    n.Lyric = lyric(in.view(at + 9, lyricBytes));
                     n.Selected = in.i16(at + 9 + lyricBytes);
                 } else {
                     // A lyric longer than the slot's room: what the slot holds, the flag cleared.

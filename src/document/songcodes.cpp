@@ -24,24 +24,9 @@ int16_t TimeSigTextToCode(const QString& text) {
     return int16_t(numerator + 32 * k);
 }
 
-int GetTimeSigNumerator(int code) { return code & 31; }
-
-int GetTimeSigDenominator(int code) {
-    switch (code / 32) {
-    case 1: return 1;
-    case 2: return 2;
-    case 4: return 8;
-    case 5: return 16;
-    default: return 4;
-    }
-}
-
 QString TimeSigCodeToText(int code) {
     return QString::number(GetTimeSigNumerator(code)) + "/" + QString::number(GetTimeSigDenominator(code));
 }
-
-int BeatTicks(int code) { return 192 / GetTimeSigDenominator(code); }
-int BarTicks(int code) { return BeatTicks(code) * GetTimeSigNumerator(code); }
 
 static const std::array<const char*, 12> kKeyNames = {
     "C 调  (+0)", "#C调  (+1)", "D 调  (+2)",  "bE调  (+3)",  "E 调  (+4)",  "F 调  (+5)",

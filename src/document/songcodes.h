@@ -12,11 +12,19 @@ namespace doc {
 int16_t TimeSigTextToCode(const QString& text);
 // The code as "n/d" ("4/4", "6/8").
 QString TimeSigCodeToText(int code);
-int GetTimeSigNumerator(int code);
-int GetTimeSigDenominator(int code);
+inline int GetTimeSigNumerator(int code) { return code & 31; }
+inline int GetTimeSigDenominator(int code) {
+    switch (code / 32) {
+    case 1: return 1;
+    case 2: return 2;
+    case 4: return 8;
+    case 5: return 16;
+    default: return 4;
+    }
+}
 // Ticks of one beat (192 / denominator) and of one bar of the code's meter.
-int BeatTicks(int code);
-int BarTicks(int code);
+inline int BeatTicks(int code) { return 192 / GetTimeSigDenominator(code); }
+inline int BarTicks(int code) { return BeatTicks(code) * GetTimeSigNumerator(code); }
 
 // The twelve key names of the key selector, in code order 0..11 ("C 调  (+0)" ...).
 QString KeyName(int index);

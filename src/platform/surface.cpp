@@ -22,6 +22,7 @@
 #include <mutex>
 #include <thread>
 #include <tuple>
+#include <type_traits>
 #include <unordered_map>
 
 #include "platform/textcodec.h"
@@ -49,7 +50,9 @@ QFont ScreenFont(const QString& name, double points, bool bold, bool italic) {
 // ---------------------------------------------------------------------------------------------
 // Surface: the print-position rules shared by every surface.
 
-void Surface::Print(const QString& text, bool keepLine) {
+void Surface::Print(const QString& text, bool keepLine) { printText(text, keepLine); }
+
+void Surface::printText(const QString& text, bool keepLine) {
     keepLine_ = keepLine;
     double width = text.isEmpty() ? 0 : TextWidth(text);
     drawText(curX_, curY_, text);
@@ -292,8 +295,8 @@ QPen TextPen(Colour c) {
 // glyph (and takes locks every thread shares). Blending on pixels no other draw touches gives the
 // same pixels in any order, so a glyph may wait in its batch while others are drawn, as long as
 // nothing it may touch is drawn in between: whatever would touch the ink box of a waiting glyph
-// first has that glyph's batch drawn. A map of the band's pixels remembers which batches wait on
-// each pixel.
+// first has that glyph's batch drawn. A map of the band in cells of a few pixels remembers which
+// batches wait on each cell.
 class GlyphBatches {
 public:
     // Starts on the rows y0..y1 − 1 of an image `width` pixels wide.
@@ -303,9 +306,10 @@ public:
             batch.glyphs.clear(), batch.positions.clear(), batch.cells.clear();
         }
         painter_ = painter, y0_ = y0, y1_ = y1;
-        cols_ = width;
+        width_ = width;
+        cols_ = (width + kCell - 1) / kCell;
         // The map is all clear after every band (drawing a batch clears its marks).
-        const size_t size = size_t(width) * size_t(std::max(0, y1 - y0));
+        const size_t size = size_t(cols_) * size_t((std::max(0, y1 - y0) + kCell - 1) / kCell);
         if (cells_.size() < size) cells_.assign(size, 0);
         pen_ = 0;
         painter_->setPen(TextPen(pen_));
@@ -341,7 +345,7 @@ private:
     };
 
     bool clip(QRect& box) const {
-        box = box.intersected(QRect(0, y0_, cols_, y1_ - y0_));
+        box = box.intersected(QRect(0, y0_, width_, y1_ - y0_));
         return !box.isEmpty();
     }
     size_t batchFor(const QRawFont& font, Colour colour) {
@@ -362,10 +366,12 @@ private:
         batches_[freeSlot].colour = colour;
         return freeSlot;
     }
+    // The cells of the map a box of pixels reaches (a cell holds kCell × kCell pixels: a glyph waits
+    // on the cells it reaches, so that whatever comes near it draws it first).
     template <class F>
     void forCells(QRect box, F&& f) {
-        const int c0 = box.left(), c1 = box.right();
-        const int r0 = box.top() - y0_, r1 = box.bottom() - y0_;
+        const int c0 = box.left() / kCell, c1 = box.right() / kCell;
+        const int r0 = (box.top() - y0_) / kCell, r1 = (box.bottom() - y0_) / kCell;
         for (int r = r0; r <= r1; ++r)
             for (int c = c0; c <= c1; ++c) f(cells_[size_t(r) * size_t(cols_) + size_t(c)]);
     }
@@ -403,10 +409,11 @@ private:
 
     static constexpr size_t kMaxBatches = 32;
     QPainter* painter_ = nullptr;
-    int y0_ = 0, y1_ = 0, cols_ = 0;
+    static constexpr int kCell = 8;
+    int y0_ = 0, y1_ = 0, width_ = 0, cols_ = 0;
     Colour pen_ = 0;
     std::vector<Batch> batches_;
-    std::vector<uint32_t> cells_;  // per pixel of the band: a bit for each batch waiting on it
+    std::vector<uint32_t> cells_;  // per cell of the band: a bit for each batch waiting on it
 };
 }  // namespace
 
@@ -437,11 +444,13 @@ struct PageSurface::DrawCache {
     // little more).
     struct Text {
         std::vector<GlyphRun> laidOut;
-        QRect ink;
+        QRect within;         // where the ink should lie
+        QRect ink;            // found when first asked
+        bool inked = false;
     };
     std::unordered_map<Key, Text, KeyHash> laidOut;
     // For the surface being drawn: its text index → (font number, laid-out text) last used.
-    std::vector<std::pair<int, const Text*>> recent;
+    std::vector<std::pair<int, Text*>> recent;
     GlyphBatches batches;
     QImage scratch;  // where texts are drawn to find their ink
 
@@ -484,8 +493,22 @@ struct PageSurface::DrawCache {
         const QPoint topLeft(std::min(0, box.left()) - side, f.metrics.ascent() + box.top() - 3);
         const QPoint bottomRight(std::max(f.metrics.horizontalAdvance(text), box.right()) + side,
                                  f.metrics.ascent() + box.bottom() + 3);
-        t.ink = InkOf(t.laidOut, QRect(topLeft, bottomRight));
+        t.within = QRect(topLeft, bottomRight);
         return t;
+    }
+
+    // A text laid out in a font, kept (while the thread keeps no more than 65536 of them).
+    Text& textOf(int id, const QString& text) {
+        Key key{id, text};
+        auto it = laidOut.find(key);
+        if (it != laidOut.end()) return it->second;
+        if (laidOut.size() >= 65536) laidOut.clear(), recent.assign(recent.size(), {-1, nullptr});
+        return laidOut.emplace(std::move(key), layOut(id, text)).first->second;
+    }
+
+    const QRect& inkOf(Text& t) {
+        if (!t.inked) t.ink = InkOf(t.laidOut, t.within), t.inked = true;
+        return t.ink;
     }
 
     // The pixels the glyphs reach, drawn in white on black with the text's corner at the origin
@@ -537,13 +560,12 @@ struct PageSurface::DrawCache {
 
 const FontEntry& PageSurface::fontEntry() const {
     const FontEntry* e = entry_;
-    if (e && e->size == fontSize_ && e->bold == fontBold_ && e->italic == fontItalic_ && e->name == fontName_)
-        return *e;
-    entry_ = &DrawCache::here().find(fontName_, fontSize_, fontBold_, fontItalic_);
+    if (e && entrySerial_ == fontSerial_) return *e;
+    if (!e || e->size != fontSize_ || e->bold != fontBold_ || e->italic != fontItalic_ || e->name != fontName_)
+        entry_ = &DrawCache::here().find(fontName_, fontSize_, fontBold_, fontItalic_);
+    entrySerial_ = fontSerial_;
     return *entry_;
 }
-
-const QFont& PageSurface::font() const { return DrawCache::here().of(fontEntry().id).font; }
 
 double PageSurface::TextWidth(const QString& text) const { return DrawCache::here().width(fontEntry().id, text); }
 
@@ -591,14 +613,60 @@ struct PageSurface::Held {
         textIds.insert(text, id);
         return id;
     }
+    // The texts of one caller's key space by their keys (kNone: not given yet).
+    static constexpr uint32_t kNone = ~0u;
+    uint64_t keySpace = 0;
+    std::vector<uint32_t> keyed;
+    uint32_t keyedId(const QString& text, uint64_t space, uint32_t key) {
+        if (space != keySpace) keyed.clear(), keySpace = space;
+        if (key >= keyed.size()) keyed.resize(size_t(key) + 1, kNone);
+        uint32_t& id = keyed[key];
+        if (id == kNone) id = textId(text);
+        return id;
+    }
+    uint64_t textsGeneration = 0;  // counts the times the text list started afresh
+    void forgetTexts() {
+        texts.clear();
+        textIds.clear();
+        keyed.clear();
+        ++textsGeneration;
+    }
     void end() {
         active = false;
         ops.clear();
         pictures.clear();
     }
+    // The last batch drawn out from a clear, as long as the image stands as it left it: the same
+    // calls on the same background give the same image again.
+    std::vector<Op> drawn;
+    bool drawnValid = false;
+    uint64_t drawnTexts = 0, drawnPicture = 0;
+    Colour drawnBack = 0;
+    QSize drawnSize;
 };
 
 bool PageSurface::holding() const { return held_ && held_->active; }
+
+bool PageSurface::holdsWhatIsDrawn() const {
+    if (!holding() || image_.isNull()) return false;
+    const Held& h = *held_;
+    return h.drawnValid && h.pictures.empty() && !h.ops.empty() && h.ops.front().kind() == Op::Clear &&
+           h.drawnTexts == h.textsGeneration && h.drawnPicture == pictureSerial_ && h.drawnBack == backColor_ &&
+           h.drawnSize == size_ && h.ops.size() == h.drawn.size() &&
+           std::memcmp(h.ops.data(), h.drawn.data(), h.ops.size() * sizeof(Op)) == 0;
+}
+
+void PageSurface::keepDrawn() {
+    Held& h = *held_;
+    h.drawnValid = h.clearing && h.pictures.empty();
+    h.drawn.swap(h.ops);
+    h.drawnTexts = h.textsGeneration, h.drawnPicture = pictureSerial_, h.drawnBack = backColor_, h.drawnSize = size_;
+    h.end();
+}
+
+void PageSurface::changedAtOnce() {
+    if (held_) held_->drawnValid = false;
+}
 
 // A surface not made yet stands cleared: a held clear alone leaves it so.
 bool PageSurface::holdsNothing() const {
@@ -608,41 +676,81 @@ bool PageSurface::holdsNothing() const {
 
 void PageSurface::BeginBatch() {
     static_assert(sizeof(Op) == 24, "a held call stays small");
+    static_assert(std::has_unique_object_representations_v<Op>, "held calls compare byte for byte");
     if (holding()) return;
     if (!held_) {
         held_ = std::make_unique<Held>();
         held_->ops.reserve(1024);
     }
-    if (held_->texts.size() > 16384) {
-        held_->texts.clear();
-        held_->textIds.clear();
-    }
+    if (held_->texts.size() > 16384) held_->forgetTexts();
     held_->active = true;
 }
 
-void PageSurface::drawTextNow(QPainter& p, const QFont& font, QColor colour, double x, double top,
-                              const QString& text) {
+void PageSurface::drawTextNow(QPainter& p, int font, QColor colour, double x, double top, const QString& text) {
     p.setPen(TextPen(FromQColor(colour)));
-    // Text lands on whole pixels, as on the screen's picture boxes.
+    // Text lands on whole pixels, as on the screen's picture boxes; laid out once per font and text.
     const QPointF at(whole(x), whole(top));
-    DrawRuns(p, at, LaidOut(text, font));
+    DrawRuns(p, at, DrawCache::here().textOf(font, text).laidOut);
 }
 
 void PageSurface::drawText(double x, double y, const QString& text) {
     if (text.isEmpty()) return;
-    if (holding()) {
-        Op op;
-        op.a = whole(x), op.b = whole(y), op.c = fontEntry().id;
-        op.arg = held_->textId(text);
-        op.colourKind = Op::pack(Op::Text, foreColor_);
-        held_->ops.push_back(op);
-        return;
-    }
+    if (holding())
+        holdText(x, y, fontEntry().id, held_->textId(text));
+    else
+        drawTextAtOnce(x, y, fontEntry().id, text);
+}
+
+void PageSurface::PutText(double x, double y, int font, const QString& text, uint64_t keySpace, uint32_t key) {
+    if (text.isEmpty()) return;
+    if (holding())
+        holdText(x, y, font, held_->keyedId(text, keySpace, key));
+    else
+        drawTextAtOnce(x, y, font, text);
+}
+
+void PageSurface::holdText(double x, double y, int font, uint32_t text) {
+    Op op;
+    op.a = whole(x), op.b = whole(y), op.c = font;
+    op.arg = text;
+    op.colourKind = Op::pack(Op::Text, foreColor_);
+    held_->ops.push_back(op);
+}
+
+void PageSurface::drawTextAtOnce(double x, double y, int font, const QString& text) {
     make();
+    changedAtOnce();
     QPainter p(&image_);
-    drawTextNow(p, font(), ToQColor(foreColor_), x, y, text);
+    drawTextNow(p, font, ToQColor(foreColor_), x, y, text);
     p.end();
     notify();
+}
+
+void PageSurface::PutTexts(const std::vector<PlacedText>& texts, uint64_t keySpace) {
+    if (!holding()) {
+        for (const PlacedText& t : texts) PutText(t.X, t.Y, t.Font, *t.Text, keySpace, t.Key);
+        return;
+    }
+    Held& h = *held_;
+    const uint32_t colourKind = Op::pack(Op::Text, foreColor_);
+    h.ops.reserve(h.ops.size() + texts.size());
+    for (const PlacedText& t : texts) {
+        if (t.Text->isEmpty()) continue;
+        Op op;
+        op.a = whole(t.X), op.b = whole(t.Y), op.c = t.Font;
+        op.arg = h.keyedId(*t.Text, keySpace, t.Key);
+        op.colourKind = colourKind;
+        h.ops.push_back(op);
+    }
+}
+
+int PageSurface::FontId(const QString& name, double size, bool bold, bool italic) {
+    return DrawCache::here().find(name, size, bold, italic).id;
+}
+
+uint64_t PageSurface::NewTextKeySpace() {
+    static std::atomic<uint64_t> spaces{0};
+    return ++spaces;
 }
 
 void PageSurface::drawLine(double x1, double y1, double x2, double y2, Colour colour) {
@@ -655,6 +763,7 @@ void PageSurface::drawLine(double x1, double y1, double x2, double y2, Colour co
     }
     // The image is always RGB32.
     make();
+    changedAtOnce();
     DrawLineRows(image_.bits(), image_.bytesPerLine(), image_.width(), 0, image_.height(), whole(x1), whole(y1),
                  whole(x2), whole(y2), colour);
     notify();
@@ -671,6 +780,7 @@ void PageSurface::clear() {
     }
     // An image not made yet stands cleared already; one whose picture waits to be drawn is made
     // again when next needed.
+    changedAtOnce();
     if (image_.isNull() || pictureDraw_)
         image_ = QImage();
     else
@@ -743,20 +853,15 @@ bool PageSurface::drawBand(DrawCache& cache, int band) {
         const Op& op = h.ops[i];
         switch (op.kind()) {
         case Op::Text: {
-            auto& recent = cache.recent[op.arg];
-            if (recent.first != op.c) {
-                DrawCache::Key key{op.c, h.texts[op.arg]};
-                auto it = cache.laidOut.find(key);
-                if (it == cache.laidOut.end()) {
-                    if (cache.laidOut.size() >= 65536)
-                        cache.laidOut.clear(), cache.recent.assign(cache.recent.size(), {-1, nullptr});
-                    it = cache.laidOut.emplace(key, cache.layOut(op.c, key.text)).first;
-                }
-                recent = {op.c, &it->second};
+            auto* recent = &cache.recent[op.arg];
+            if (recent->first != op.c) {
+                DrawCache::Text& found = cache.textOf(op.c, h.texts[op.arg]);
+                recent = &cache.recent[op.arg];  // (a full cache starts afresh)
+                *recent = {op.c, &found};
             }
-            const DrawCache::Text& t = *recent.second;
+            DrawCache::Text& t = *recent->second;
             // A text whose ink does not reach the band is left to the bands it reaches.
-            const QRect ink = t.ink.translated(op.a, op.b);
+            const QRect ink = cache.inkOf(t).translated(op.a, op.b);
             if (ink.top() >= y1 || ink.bottom() < y0) break;
             batches.add(op.colour(), t.laidOut, op.a, op.b, ink);
             break;
@@ -791,6 +896,7 @@ void PageSurface::drawPicture(const QImage& image, const QRectF& target, const Q
         return;
     }
     make();
+    changedAtOnce();
     QPainter p(&image_);
     p.drawImage(target, image, source);
     p.end();
@@ -798,12 +904,14 @@ void PageSurface::drawPicture(const QImage& image, const QRectF& target, const Q
 }
 
 void PageSurface::SetPicture(const QImage& picture) {
+    ++pictureSerial_;
     pictureDraw_ = nullptr;
     picture_ = picture.copy();
     clear();
 }
 
 void PageSurface::SetPictureDrawnBy(std::function<void(Surface&)> draw) {
+    ++pictureSerial_;
     picture_ = QImage();
     pictureDraw_ = std::move(draw);
     pictureSize_ = size_;
@@ -818,6 +926,7 @@ void PageSurface::KeepImageAsPicture() {
     }
     // The image is the picture as it stands: shared, not copied, until one of them is drawn on.
     make();
+    ++pictureSerial_;
     pictureDraw_ = nullptr;
     picture_ = image_;
     notify();
@@ -834,6 +943,7 @@ void PageSurface::Resize(int width, int height) {
     if (width < 1) width = 1;
     if (height < 1) height = 1;
     if (width == size_.width() && height == size_.height()) return;
+    changedAtOnce();
     size_ = QSize(width, height);
     // A surface not made yet stands cleared at its new size.
     if (!image_.isNull()) {
@@ -919,7 +1029,13 @@ private:
             // The first worker on a batch draws its clear and hands the other bands on: those
             // go before the batches still waiting, so that idle workers take part in it.
             if (t.band < 0) {
-                const int bands = t.surface->beginDrawing(int(std::min(threadCount_.load(), kBands)));
+                // A page with no other waiting behind it is shared among all the workers.
+                unsigned wanted = kBands;
+                {
+                    std::lock_guard<std::mutex> lock(m_);
+                    if (queue_.empty()) wanted = threadCount_.load();
+                }
+                const int bands = t.surface->beginDrawing(int(std::min(threadCount_.load(), wanted)));
                 if (bands > 1) {
                     {
                         std::lock_guard<std::mutex> lock(m_);
@@ -930,7 +1046,7 @@ private:
                 t.band = 0;
             }
             if (t.surface->drawBand(cache, t.band)) {
-                t.surface->held_->end();
+                t.surface->keepDrawn();
                 std::lock_guard<std::mutex> lock(m_);
                 if (--t.group->pending == 0) done_.notify_all();
             }
@@ -960,7 +1076,7 @@ private:
     bool closing_ = false;
     bool stopRegistered_ = false;
     std::atomic<unsigned> threadCount_{1};
-    // Bands a page is drawn in at most: more cost more than they save.
+    // Bands a page is drawn in while others wait: more cost more than they save.
     static constexpr unsigned kBands = 4;
 };
 
@@ -970,8 +1086,8 @@ void PageSurface::EndBatches(const std::vector<PageSurface*>& surfaces) {
         if (s && s->holding() && std::find(held.begin(), held.end(), s) == held.end()) held.push_back(s);
     DrawGroup group;
     for (PageSurface* s : held) {
-        if (s->holdsNothing())
-            s->held_->end();  // nothing to draw: no worker
+        if (s->holdsNothing() || s->holdsWhatIsDrawn())
+            s->held_->end();  // nothing to draw, or what the image shows already: no worker
         else
             DrawPool::instance().post(s, group);
     }
@@ -1025,8 +1141,8 @@ HeldDrawing::~HeldDrawing() { DrawPool::instance().wait(d_->group); }
 void HeldDrawing::Post(PageSurface* surface) {
     if (!surface || !surface->holding()) return;
     d_->posted.push_back(surface);
-    if (surface->holdsNothing())
-        surface->held_->end();  // an empty page starts no worker
+    if (surface->holdsNothing() || surface->holdsWhatIsDrawn())
+        surface->held_->end();  // an empty page, or one drawn as it stands, starts no worker
     else
         DrawPool::instance().post(surface, d_->group);
 }

@@ -57,10 +57,24 @@ public:
     double FontSize() const { return fontSize_; }
     bool FontBold() const { return fontBold_; }
     bool FontItalic() const { return fontItalic_; }
-    void SetFontName(const QString& name) { fontName_ = name; }
-    void SetFontSize(double points) { fontSize_ = points > 0 ? points : fontSize_; }
-    void SetFontBold(bool b) { fontBold_ = b; }
-    void SetFontItalic(bool b) { fontItalic_ = b; }
+    // (A name set again from the same text keeps the font as it is.)
+    void SetFontName(const QString& name) {
+        if (name.constData() == fontName_.constData() && name.size() == fontName_.size()) return;
+        fontName_ = name;
+        ++fontSerial_;
+    }
+    void SetFontSize(double points) {
+        if (points > 0 && points != fontSize_) fontSize_ = points, ++fontSerial_;
+    }
+    void SetFontBold(bool b) {
+        if (b != fontBold_) fontBold_ = b, ++fontSerial_;
+    }
+    void SetFontItalic(bool b) {
+        if (b != fontItalic_) fontItalic_ = b, ++fontSerial_;
+    }
+    // Changes whenever a font setting may have changed: what was looked up for the font holds
+    // while it stays.
+    uint32_t FontSerial() const { return fontSerial_; }
 
     Colour ForeColor() const { return foreColor_; }
     void SetForeColor(Colour c) { foreColor_ = c; }
@@ -97,6 +111,9 @@ public:
     virtual double UnitScale() const { return 1.0; }
 
 protected:
+    // Print: the text measured, drawn at the print position, the position moved on. A surface
+    // that measures and draws in one step does it here.
+    virtual void printText(const QString& text, bool keepLine);
     virtual void drawText(double x, double y, const QString& text) = 0;
     virtual void drawLine(double x1, double y1, double x2, double y2, Colour colour) = 0;
     virtual void clear() = 0;
@@ -107,6 +124,7 @@ protected:
     QString fontName_ = QStringLiteral("宋体");
     double fontSize_ = 9;
     bool fontBold_ = false, fontItalic_ = false;
+    uint32_t fontSerial_ = 0;
     Colour foreColor_ = 0;
     Colour backColor_ = 0xFFFFFF;
 };
@@ -154,6 +172,24 @@ public:
     // Called after every change of the image (the widget showing it repaints).
     std::function<void()> changed;
 
+    // Texts placed by a layout that measured and placed them already: the text with its box's
+    // top-left corner at (x, y), in font `font` (a FontId) and the pen colour, as Print there would
+    // draw it, the print position and font left as they are. The caller names each of its texts
+    // by a key within a key space of its own (NewTextKeySpace), so that a text given again is known
+    // without looking at its characters.
+    void PutText(double x, double y, int font, const QString& text, uint64_t keySpace, uint32_t key);
+    // Many placed texts at once, in order, each as PutText places it.
+    struct PlacedText {
+        double X = 0, Y = 0;
+        int Font = 0;
+        const QString* Text = nullptr;
+        uint32_t Key = 0;
+    };
+    void PutTexts(const std::vector<PlacedText>& texts, uint64_t keySpace);
+    // The number of a font setting, for PutText.
+    static int FontId(const QString& name, double size, bool bold, bool italic);
+    static uint64_t NewTextKeySpace();
+
     // Batched drawing: from BeginBatch on, texts, lines, clears and pictures are held (the print
     // position and the measures still follow every call) and drawn in their order by EndBatches,
     // which draws the held batches of several surfaces at once on the drawing workers. The images
@@ -177,7 +213,18 @@ private:
     bool holding() const;
     // Whether a batch is held with nothing in it to draw.
     bool holdsNothing() const;
-    void drawTextNow(QPainter& p, const QFont& font, QColor colour, double x, double top, const QString& text);
+    // Whether the batch held is the one the image shows already (drawn out from a clear, on the
+    // same background, nothing drawn since): drawing it again would change no pixel.
+    bool holdsWhatIsDrawn() const;
+    // A batch drawn out: kept for that comparison, and ended.
+    void keepDrawn();
+    // The image changed outside a batch.
+    void changedAtOnce();
+    uint64_t pictureSerial_ = 0;  // counts the changes of the background picture
+    void drawTextNow(QPainter& p, int font, QColor colour, double x, double top, const QString& text);
+    // A text at x, y in a font (FontId): held as text number `text` of the batch, or drawn at once.
+    void holdText(double x, double y, int font, uint32_t text);
+    void drawTextAtOnce(double x, double y, int font, const QString& text);
     void clearNow();
     // Drawing out a held batch: the clear it starts with, then the rest in horizontal bands that
     // several workers draw at once; true for the band that finished the batch.
@@ -188,7 +235,6 @@ private:
     // The entry of the shared font list for the current font settings, looked up again only when
     // a setting changed.
     const FontEntry& fontEntry() const;
-    const QFont& font() const;
     void notify() { if (changed) changed(); }
     // Makes the image as the surface stands cleared / the background picture waiting to be drawn.
     void make() const;
@@ -200,6 +246,7 @@ private:
     QSize pictureSize_;
     Colour pictureBack_ = 0xFFFFFF;
     mutable const FontEntry* entry_ = nullptr;
+    mutable uint32_t entrySerial_ = 0;  // the font serial entry_ was looked up at
 };
 
 // Draws out the held batches of page surfaces on worker threads as they are handed over, while

@@ -5,11 +5,6 @@
 
 namespace vb {
 
-double Round(double x) {
-    if (!std::isfinite(x)) return x;
-    return std::nearbyint(x);  // default rounding mode: to nearest, ties to even
-}
-
 double Round(double x, int digits) {
     if (digits <= 0) return Round(x);
     double scale = std::pow(10.0, digits);

@@ -13,8 +13,15 @@ struct Overflow : std::overflow_error {
     Overflow() : std::overflow_error("overflow") {}
 };
 
-// Nearest whole number, a half going to the even neighbour.
-double Round(double x);
+// Nearest whole number, a half going to the even neighbour. (Adding and taking away 2^52 leaves no
+// bits below the units, rounded as the default rounding mode does: to nearest, ties to even. Larger
+// values are whole already; infinities and NaN stay as they are.)
+inline double Round(double x) {
+    constexpr double kUnits = 4503599627370496.0;  // 2^52
+    const double a = __builtin_fabs(x);
+    if (!(a < kUnits)) return x;
+    return __builtin_copysign((a + kUnits) - kUnits, x);
+}
 // Round to `digits` decimals, halves to even (as the runtime's Round(x, n)).
 double Round(double x, int digits);
 // Conversions to Integer (16-bit) and Long (32-bit): round half to even; out of range throws Overflow.

@@ -14,6 +14,7 @@ namespace typeset {
 struct CategoryFonts {
     std::array<FontSpec, 7> Samples;
     QString DynamicsFontName = QStringLiteral("宋体");
+    bool operator==(const CategoryFonts&) const = default;
 };
 
 void SetPartNameFont(vb::Surface& s, const CategoryFonts& f);

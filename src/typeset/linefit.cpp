@@ -6,6 +6,7 @@
 #include <array>
 #include <cmath>
 #include <memory>
+#include <limits>
 #include <optional>
 
 #include "document/lyrics.h"
@@ -55,6 +56,7 @@ struct RowGlyphs {
     std::vector<int32_t> Closes;              // the ticks of the chords' "}", in order
     // The glyphs through every row ("h", "i", "j", "x") the part marks when it is the top row, by tick.
     std::vector<std::pair<int32_t, QChar>> SystemGlyphs;
+    std::vector<int32_t> Ticks;  // what the part adds to the cells' grid (PartTicksOf)
 };
 
 // Everything a row's glyphs are made from: the part's notes, the song's length and meters, the
@@ -74,11 +76,13 @@ struct RowSource {
     std::vector<std::array<int32_t, 3>> Meters;  // tick, code and first bar number of each meter
     std::array<FontSpec, 2> Fonts;              // digits, syllables
     int W = 0, Verses = 0;
+    int32_t Horizon = 0;                        // the glyphs were made for the ticks before it
 
     // Whether the part `part` of `song`, at these fonts, is what the glyphs were made from.
-    bool Matches(const doc::Song& song, int part, const std::array<FontSpec, 2>& fonts, int W_, int verses) const {
+    bool Matches(const doc::Song& song, int part, const std::array<FontSpec, 2>& fonts, int W_, int verses,
+                 int32_t horizon) const {
         if (SongLength != song.SongLength || MeterLast != song.TimeSigLastIndex || W != W_ || Verses != verses ||
-            Fonts != fonts)
+            Fonts != fonts || Horizon != horizon)
             return false;
         for (size_t k = 0; k < Meters.size(); ++k)
             if (Meters[k] != std::array<int32_t, 3>{song.TimeSigTicks[k], song.TimeSigCodes[k], song.TimeSigBarNumbers[k]})
@@ -93,8 +97,10 @@ struct RowSource {
         return true;
     }
 
-    static RowSource Of(const doc::Song& song, int part, const std::array<FontSpec, 2>& fonts, int W, int verses) {
+    static RowSource Of(const doc::Song& song, int part, const std::array<FontSpec, 2>& fonts, int W, int verses,
+                        int32_t horizon) {
         RowSource s;
+        s.Horizon = horizon;
         s.SongLength = song.SongLength;
         s.MeterLast = song.TimeSigLastIndex;
         const int last = std::clamp<int>(song.TimeSigLastIndex, 0, doc::kTimeSigCapacity - 1);
@@ -131,17 +137,8 @@ public:
         bracketWidth_ = rows_ == 1 ? 0 : rows_ == 2 ? in.BarGlyphWidth : in.BracketGlyphWidth;
         const QRectF open = TextInk(notation_, QStringLiteral("{")), close = TextInk(notation_, QStringLiteral("}"));
         openLeft_ = open.left(), openRight_ = open.right(), closeLeft_ = close.left(), closeRight_ = close.right();
-        for (int part : rowParts_) glyphs_.push_back(cachedRowGlyphs(part));
-        // The cells' grid is made from the same notes and meters: kept with the rows it was made
-        // from, it stays good while every row is still the one kept.
-        thread_local std::vector<std::shared_ptr<const RowGlyphs>> gridRows;
-        thread_local std::vector<int> gridParts;
-        thread_local std::vector<int32_t> grid;
-        if (gridRows != glyphs_ || gridParts != rowParts_) {
-            grid = TickGridOf(song_, rowParts_);
-            gridRows = glyphs_, gridParts = rowParts_;
-        }
-        grid_ = grid;
+        // The lines end at the song's end (the line breaking asks no further).
+        makeRows(song_.SongLength);
         // The part names end where the widest one's ink ends.
         for (int part : rowParts_) {
             const QString name = part >= 0 && part < int(in.PartNames.size()) ? in.PartNames[part] : QString();
@@ -167,9 +164,35 @@ public:
         }
     }
 
+    const std::vector<int32_t>& grid() const { return grid_; }
+
+    // A line placed once keeps its places: the page setup checks the lines the layout places
+    // again. (A line's places follow from its ticks, its number, whether it is the last, and the
+    // page's left margin and printable width.)
     PlacedLine place(int32_t start, int32_t end, int system, bool last, const PageGeometry& g) {
+        const Placing key{start, end, system, last, g.LeftMargin, g.PrintableWidth};
+        for (const auto& [k, line] : placed_)
+            if (k == key) return line;
+        if (placed_.size() >= 1024) placed_.clear();
+        placed_.push_back({key, placeAnew(start, end, system, last, g)});
+        return placed_.back().second;
+    }
+
+private:
+    struct Placing {
+        int32_t Start, End;
+        int System;
+        bool Last;
+        int32_t LeftMargin, PrintableWidth;
+        bool operator==(const Placing&) const = default;
+    };
+    std::vector<std::pair<Placing, PlacedLine>> placed_;
+
+    PlacedLine placeAnew(int32_t start, int32_t end, int system, bool last, const PageGeometry& g) {
         PlacedLine out;
-        if (rows_ == 0 || grid_.empty()) return out;
+        if (rows_ == 0) return out;
+        if (end > horizon_) makeRows(std::numeric_limits<int32_t>::max());
+        if (grid_.empty()) return out;
         const int W = in_.Style.W;
         size_t cursor = size_t(std::lower_bound(grid_.begin(), grid_.end(), start) - grid_.begin());
         const int x0 = g.LeftMargin + bracketWidth_ + (system == 0 ? in_.PartNameWidth : 0);
@@ -290,6 +313,7 @@ private:
         int Cell, Lane;
         double Left, Right;
         bool OverBar = false;  // a repeat sign: it stands over the bar line before its cell
+        bool Digits = false;   // in a row's digit lane (its first), not a verse's
     };
     void lineInks(int32_t start, int32_t end) {
         inks_.clear();
@@ -307,7 +331,7 @@ private:
                     if (c >= 0) inks_.push_back({c, w * lanes + v + 1, it->Left, it->Right});
                 }
         }
-        std::stable_sort(inks_.begin(), inks_.end(), [](const CellInk& a, const CellInk& b) { return a.Cell < b.Cell; });
+        sortByCell();
         // Where each cell's notes begin in any row; a glyph through every row stands before them.
         cellLeft_.assign(natural_.X.size(), NAN);
         for (const CellInk& ink : inks_)
@@ -324,8 +348,18 @@ private:
             for (int w = 0; w < rows_; ++w) inks_.push_back({c, w * lanes, x + ink.left(), x + ink.right(), true});
             added = true;
         }
-        if (added)
-            std::stable_sort(inks_.begin(), inks_.end(), [](const CellInk& a, const CellInk& b) { return a.Cell < b.Cell; });
+        if (added) sortByCell();
+        for (CellInk& ink : inks_) ink.Digits = ink.Lane % lanes == 0;
+    }
+    // The inks in cell order, those of one cell in the order gathered (a counting sort: every cell
+    // lies among the line's cells).
+    void sortByCell() {
+        cellStart_.assign(natural_.X.size() + 1, 0);
+        for (const CellInk& k : inks_) ++cellStart_[size_t(k.Cell) + 1];
+        for (size_t c = 1; c < cellStart_.size(); ++c) cellStart_[c] += cellStart_[c - 1];
+        sorted_.resize(inks_.size());
+        for (const CellInk& k : inks_) sorted_[cellStart_[size_t(k.Cell)]++] = k;
+        inks_.swap(sorted_);
     }
     int lanesPerRow() const { return 1 + std::max(1, in_.Verses); }
 
@@ -400,7 +434,7 @@ private:
             const int x = at(natural_.X[c]);
             const double white = OffTheGrid(natural_.Ticks[c]) ? offGridWhite_ : kWhite;
             // Digits of two cells keep kDigitGap apart, syllables a quarter of a character.
-            const auto whiteOf = [&](int lane) { return std::max(white, lane % lanes == 0 ? kDigitGap : syllableWhite_); };
+            const auto whiteOf = [&](const CellInk& ink) { return std::max(white, ink.Digits ? kDigitGap : syllableWhite_); };
             double room = 0, crowd = 0;
             size_t first = ink;
             for (; ink < inks_.size() && inks_[ink].Cell == int(c); ++ink) {
@@ -408,7 +442,7 @@ private:
                 // A repeat sign over a bar line keeps clear of what stands before the bar line.
                 const bool over = inks_[ink].OverBar && bar >= 0;
                 const double right = over ? beforeBar : l.Right;
-                const double need = right + (over || l.Glyph ? std::max(l.White, whiteOf(inks_[ink].Lane)) : l.White) -
+                const double need = right + (over || l.Glyph ? std::max(l.White, whiteOf(inks_[ink])) : l.White) -
                                     (x + shift + inks_[ink].Left);
                 (over || l.Glyph ? crowd : room) = std::max(over || l.Glyph ? crowd : room, need);
             }
@@ -417,8 +451,8 @@ private:
             double after = 1e9;  // where the cell's first ink starts
             for (size_t i = first; i < ink; ++i) {
                 Lane& l = lanes_[size_t(inks_[i].Lane)];
-                l = {std::max(l.Right, x + shift + inks_[i].Right), whiteOf(inks_[i].Lane), true};
-                if (inks_[i].Lane % lanes == 0 && !inks_[i].OverBar) after = std::min(after, x + shift + inks_[i].Left);
+                l = {std::max(l.Right, x + shift + inks_[i].Right), whiteOf(inks_[i]), true};
+                if (inks_[i].Digits && !inks_[i].OverBar) after = std::min(after, x + shift + inks_[i].Left);
             }
             // A bar line that had to make room for the cell's accidental moves to the middle of
             // the white between the notes on either side of it.
@@ -456,6 +490,28 @@ private:
             if (l % size_t(lanes) != 0 && lanes_[l].Right > rightEdge) r.Fits = false;
     }
 
+    // The glyphs of every row and the cells' grid, for lines ending at `horizon` at the latest:
+    // the events from there on never print in them (one past it is kept: a chord's brace on its
+    // first cell reaches the cell before).
+    void makeRows(int32_t horizon) {
+        horizon_ = horizon;
+        glyphs_.clear();
+        for (int part : rowParts_) glyphs_.push_back(cachedRowGlyphs(part));
+        // The cells' grid is made from the same notes and meters: kept with the rows it was made
+        // from, it stays good while every row is still the one kept.
+        thread_local std::vector<std::shared_ptr<const RowGlyphs>> gridRows;
+        thread_local std::vector<int> gridParts;
+        thread_local std::vector<int32_t> grid;
+        thread_local int32_t gridHorizon = 0;
+        if (gridRows != glyphs_ || gridParts != rowParts_ || gridHorizon != horizon) {
+            std::vector<const std::vector<int32_t>*> ticks;
+            for (const auto& row : glyphs_) ticks.push_back(&row->Ticks);
+            grid = TickGridFrom(song_, ticks);
+            gridRows = glyphs_, gridParts = rowParts_, gridHorizon = horizon;
+        }
+        grid_ = grid;
+    }
+
     std::shared_ptr<const RowGlyphs> cachedRowGlyphs(int part) {
         struct Kept {
             RowSource Source;
@@ -465,8 +521,9 @@ private:
         if (part < 1 || part > doc::kMaxParts) return std::make_shared<const RowGlyphs>(rowGlyphs(part));
         const std::array<FontSpec, 2> fonts{digitFont_, in_.Style.Fonts.Samples[1]};
         std::optional<Kept>& k = kept[size_t(part)];
-        if (k && k->Source.Matches(song_, part, fonts, in_.Style.W, in_.Verses)) return k->Glyphs;
-        k = Kept{RowSource::Of(song_, part, fonts, in_.Style.W, in_.Verses), std::make_shared<const RowGlyphs>(rowGlyphs(part))};
+        if (k && k->Source.Matches(song_, part, fonts, in_.Style.W, in_.Verses, horizon_)) return k->Glyphs;
+        k = Kept{RowSource::Of(song_, part, fonts, in_.Style.W, in_.Verses, horizon_),
+                 std::make_shared<const RowGlyphs>(rowGlyphs(part))};
         return k->Glyphs;
     }
 
@@ -477,12 +534,18 @@ private:
         out.Syllables.resize(std::max(1, in_.Verses));
         if (part < 1 || part > doc::kMaxParts) return out;
         const std::vector<RowNote> events = RowNotesOf(song_, part);
+        out.Ticks = PartTicksOf(song_, part, events, horizon_);
         const MarkStyle& st = in_.Style;
         const QRectF dot = TextInk(notation_, QStringLiteral("m"));
         const QRectF underline = TextInk(notation_, QStringLiteral("_"));
         QString barState = FreshBarAccidentals();
         int16_t bar = -1;
+        bool past = false;  // an event at the horizon or later was taken
         for (const RowNote& e : events) {
+            if (e.Start >= horizon_ && e.Length >= 0) {
+                if (past) break;
+                past = true;
+            }
             int16_t offset = 0;
             const int16_t at = doc::GetBarPosition(song_, e.Start, offset);
             if (at != bar) barState = FreshBarAccidentals(), bar = at;
@@ -642,6 +705,7 @@ private:
     QHash<QString, LyricInk> lyrics_;
     std::vector<int> rowParts_;
     int rows_ = 0;
+    int32_t horizon_ = 0;
     std::vector<int32_t> grid_;
     int bracketWidth_ = 0;
     std::vector<std::shared_ptr<const RowGlyphs>> glyphs_;
@@ -653,7 +717,8 @@ private:
     double bracketLeft_ = 0, bracketRight_ = 0, bracketAtStart_ = 0, bracketAt_ = 0;
     // Scratch of one line.
     LineCells natural_;
-    std::vector<CellInk> inks_;
+    std::vector<CellInk> inks_, sorted_;
+    std::vector<size_t> cellStart_;
     std::vector<double> cellLeft_;  // per cell, where its notes' ink begins (NaN: none)
     Line line_;
     Sweep sweep_;
@@ -670,6 +735,11 @@ LinePlacer::LinePlacer(const TypesetInput& in) : fit_(in.Song ? std::make_shared
 
 PlacedLine LinePlacer::Place(int32_t start, int32_t end, int system, bool last, const PageGeometry& g) const {
     return fit_ ? fit_->place(start, end, system, last, g) : PlacedLine{};
+}
+
+const std::vector<int32_t>& LinePlacer::Grid() const {
+    static const std::vector<int32_t> none;
+    return fit_ ? fit_->grid() : none;
 }
 
 LineFitCheck GlyphFitOf(const TypesetInput& in) {

@@ -38,6 +38,8 @@ public:
     // System `system`, ticks start..end (the score's last system when `last`), on a page of
     // geometry g.
     PlacedLine Place(int32_t start, int32_t end, int system, bool last, const PageGeometry& g) const;
+    // The tick grid of the score's cells (TickGridOf the rows shown).
+    const std::vector<int32_t>& Grid() const;
 
 private:
     std::shared_ptr<GlyphFit> fit_;

@@ -7,8 +7,10 @@
 #include <QRectF>
 #include <QString>
 #include <QStringList>
+#include <algorithm>
 #include <cstdint>
 #include <functional>
+#include <limits>
 #include <vector>
 
 #include "document/song.h"
@@ -42,6 +44,7 @@ struct MarkStyle {
     int DigitOffset() const;
     // The notation font at the digit sample's size, weight and slant.
     FontSpec NotationFont() const { return NotationFontOf(Fonts); }
+    bool operator==(const MarkStyle&) const = default;
 };
 
 // Prints `text` with its top-left corner at (x, y), keeping the print position behind it.
@@ -89,14 +92,27 @@ void DrawEndMarkPrinter(vb::Surface& printer, const MarkStyle& st, int rows, int
 // ---- Time-signature marks ----
 
 // Adds 1 to a value that is odd and not a multiple of 3 (an odd tick that is no tuplet tick).
-void RoundOddUpUnlessTuplet(int32_t& value);
+inline void RoundOddUpUnlessTuplet(int32_t& value) {
+    if (value % 3 != 0 && value % 2 != 0 && value < std::numeric_limits<int32_t>::max()) value += 1;
+}
 // The tick a note or rest from `start` lasting `length` ticks prints its first cell at: its start
 // with odd ticks rounded up, but a one-tick event's own tick (rounded up it would land on the
 // start of the event after it).
-int32_t PrintedStart(int32_t start, int32_t length);
+inline int32_t PrintedStart(int32_t start, int32_t length) {
+    if (length != 1) RoundOddUpUnlessTuplet(start);
+    return start;
+}
 // The tick its printed cells run to: its end with odd ticks rounded up, and room for one cell at
 // least. An event cut at a line start prints the same cells on either side of it.
-int32_t PrintedEnd(int32_t start, int32_t length);
+inline int32_t PrintedEnd(int32_t start, int32_t length) {
+    constexpr int64_t kLeast = std::numeric_limits<int32_t>::min(), kMost = std::numeric_limits<int32_t>::max();
+    const int64_t from = PrintedStart(start, length);
+    int32_t least = length;
+    RoundOddUpUnlessTuplet(least);
+    auto end = int32_t(std::clamp<int64_t>(int64_t(start) + length, kLeast, kMost));
+    RoundOddUpUnlessTuplet(end);
+    return int32_t(std::clamp<int64_t>(std::max<int64_t>(end, from + std::min(least, 2)), kLeast, kMost));
+}
 
 // A time-signature change of the song after its start.
 struct MeterChange {
@@ -169,6 +185,7 @@ void DrawLineDecorationsPrinter(vb::Surface& printer, int page, const MarkStyle&
 struct LineCells {
     std::vector<int32_t> Ticks;
     std::vector<int> X;
+    mutable size_t Near = 0;  // the cell found last: the next one asked for lies at it or just after it, mostly
     // Per cell, where the ink of its notes begins in any row (accidentals, braces and ornaments
     // included), from the cell's x; empty where the line placer did not measure it.
     std::vector<double> InkLeft = {};

@@ -72,14 +72,25 @@ void PrintMarkAt(vb::Surface& s, RunState& run, double x, double y, const QStrin
 }
 
 int CellAtOrBefore(const LineCells& cells, int32_t tick) {
-    const auto end = cells.Ticks.begin() + ptrdiff_t(std::min(cells.Ticks.size(), cells.X.size()));
-    return int(std::upper_bound(cells.Ticks.begin(), end, tick) - cells.Ticks.begin()) - 1;
+    const size_t n = std::min(cells.Ticks.size(), cells.X.size());
+    const int32_t* t = cells.Ticks.data();
+    // The cell found last, or the one after it (the cells are in tick order).
+    for (size_t k = cells.Near; k < n && k <= cells.Near + 1; ++k)
+        if (t[k] <= tick && (k + 1 == n || t[k + 1] > tick)) return int(cells.Near = k);
+    const int found = int(std::upper_bound(t, t + n, tick) - t) - 1;
+    if (found >= 0) cells.Near = size_t(found);
+    return found;
 }
 
 int CellAt(const LineCells& cells, int32_t tick) {
-    const auto end = cells.Ticks.begin() + ptrdiff_t(std::min(cells.Ticks.size(), cells.X.size()));
-    const auto it = std::lower_bound(cells.Ticks.begin(), end, tick);
-    return it != end && *it == tick ? int(it - cells.Ticks.begin()) : -1;
+    const size_t n = std::min(cells.Ticks.size(), cells.X.size());
+    const int32_t* t = cells.Ticks.data();
+    for (size_t k = cells.Near; k < n && k <= cells.Near + 1; ++k)
+        if (t[k] == tick && (k == 0 || t[k - 1] != tick)) return int(cells.Near = k);
+    const int32_t* it = std::lower_bound(t, t + n, tick);
+    if (it == t + n || *it != tick) return -1;
+    cells.Near = size_t(it - t);
+    return int(cells.Near);
 }
 
 }  // namespace typeset

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string_view>
 
 #include "document/lyrics.h"
 #include "document/pitchdigits.h"
@@ -19,6 +20,14 @@ namespace {
 
 int roundi(double x) { return int(vb::Round(x)); }
 
+// Whether `s` is the short text `t` ("-", "--", "0"), asked of every note: compared in line.
+bool Is(const QString& s, std::u16string_view t) {
+    if (size_t(s.size()) != t.size()) return false;
+    for (size_t i = 0; i < t.size(); ++i)
+        if (s[qsizetype(i)].unicode() != t[i]) return false;
+    return true;
+}
+
 class NoteDrawer {
 public:
     NoteDrawer(vb::Surface& s, const MarkStyle& st, const RowContext& row, RowState& rs, RunState& run)
@@ -27,10 +36,10 @@ public:
     void draw(const doc::NoteRecord& ev) {
         const int32_t start = PrintedStart(ev.Start, ev.Length), end = PrintedEnd(ev.Start, ev.Length);
         eventStart_ = start;
-        QString lyric = ev.Lyric == QStringLiteral("-") ? QString() : ev.Lyric;
+        QString lyric = Is(ev.Lyric, u"-") ? QString() : ev.Lyric;
         digitY_ = row_.RowDigitY;
         arcY_ = digitY_ - 0.9 * st_.H - row_.AboveRise;
-        const bool carried = lyric == QStringLiteral("--");  // carried over from the previous line
+        const bool carried = Is(lyric, u"--");  // carried over from the previous line
         if (carried) lyric.clear();
         tieFromX_ = -1;
         // A note on a bar line is read against the new bar's accidentals.
@@ -51,7 +60,7 @@ public:
         SetLyricFont(s_, st_.Fonts);
         for (int v = 1; v <= row_.Verses; ++v) {
             const QString verse = doc::GetVerseText(lyric, v - 1);
-            if (verse != QStringLiteral("-"))  // "-" is a verse without a syllable
+            if (!Is(verse, u"-"))  // "-" is a verse without a syllable
                 PrintAt(s_, run_.EventX, (v - 1) * row_.LyricLineHeight + row_.RowLyricY, verse);
         }
         if (!accidental_.isEmpty()) {
@@ -148,7 +157,7 @@ private:
         } else {
             closeTuplet();
         }
-        const bool pitched = digit_ != QStringLiteral("0");
+        const bool pitched = !Is(digit_, u"0");
         // The piece of a note running past the line's end: its tie reaches the end, its digit
         // belongs to the next line.
         if (pieceStart_ >= row_.LineEndTick) {
@@ -272,12 +281,14 @@ int LyricDropOf(const MarkStyle& st, const RowContext& row, const doc::NoteRecor
     // stack their digit too; each as its ink's columns and the row after its last.
     struct Dot {
         double Left, Right, Bottom;
+        int Reach;  // the pixel row after its ink: Bottom rounded up
     };
     std::vector<Dot> dots;
     const auto add = [&](double left, double right, double y, const QRectF& ink) {
         // (Ink ending above the verse line's top never reaches a syllable's ink.)
         const double bottom = vb::Round(y) + ink.bottom();
-        if (!ink.isNull() && bottom + kSyllableWhite > row.RowLyricY) dots.push_back({left + ink.left(), right + ink.right(), bottom});
+        if (!ink.isNull() && bottom + kSyllableWhite > row.RowLyricY)
+            dots.push_back({left + ink.left(), right + ink.right(), bottom, int(std::ceil(bottom))});
     };
     bool stacked = false;  // between "{" and "}"
     int index = 0;
@@ -291,11 +302,13 @@ int LyricDropOf(const MarkStyle& st, const RowContext& row, const doc::NoteRecor
         index = start == previous ? index + 1 : 0;
         previous = start;
         const int digitY = stacked || SharesStart(first, last, ev) ? StackedDigitY(st, row.RowDigitY, index) : row.RowDigitY;
-        int16_t octave = 0;
-        QString accidental;
-        const QString digit = doc::PitchToDigit(ev->Pitch, octave, accidental);
-        if (ev->Pitch <= 20) octave = 0;
-        const QRectF ownInk = octave < 0 || digitY > row.RowDigitY ? TextInk(st.Fonts.Samples[2], digit) : QRectF();
+        const int16_t octave = ev->Pitch >= 21 ? doc::PitchOctave(ev->Pitch) : 0;
+        QRectF ownInk;
+        if (octave < 0 || digitY > row.RowDigitY) {
+            int16_t o = 0;
+            QString accidental;
+            ownInk = TextInk(st.Fonts.Samples[2], doc::PitchToDigit(ev->Pitch, o, accidental));
+        }
         const QRectF digitInk = digitY > row.RowDigitY ? ownInk : QRectF();
         ForEachNoteCell(*row.Meter, ev->Start, ev->Length, [&](int32_t tick, int level, bool) {
             const int c = CellAt(*row.Cells, tick);
@@ -312,28 +325,28 @@ int LyricDropOf(const MarkStyle& st, const RowContext& row, const doc::NoteRecor
     if (dots.empty()) return 0;
     // The syllables of the first verse: the dots must keep a white row above their ink. The dots
     // in left-to-right order, so that each syllable looks at those beside it only.
-    std::sort(dots.begin(), dots.end(), [](const Dot& a, const Dot& b) { return a.Left < b.Left; });
+    const auto byLeft = [](const Dot& a, const Dot& b) { return a.Left < b.Left; };
+    if (!std::is_sorted(dots.begin(), dots.end(), byLeft)) std::sort(dots.begin(), dots.end(), byLeft);
     double widest = 0;
     for (const Dot& d : dots) widest = std::max(widest, d.Right - d.Left);
     const FontSpec lyricFont = st.Fonts.Samples[1];
     int drop = 0;
     for (const doc::NoteRecord* ev = first; ev < last; ++ev) {
-        if (ev->Pitch <= 18 || ev->Lyric.isEmpty() || ev->Lyric == QStringLiteral("-") ||
-            ev->Lyric == QStringLiteral("--"))
+        if (ev->Pitch <= 18 || ev->Lyric.isEmpty() || Is(ev->Lyric, u"-") || Is(ev->Lyric, u"--"))
             continue;
         const QString verse = doc::GetVerseText(ev->Lyric, 0);
-        if (verse.isEmpty() || verse == QStringLiteral("-")) continue;
+        if (verse.isEmpty() || Is(verse, u"-")) continue;
         const QRectF ink = TextInk(lyricFont, verse);
         if (ink.isNull()) continue;
         const int32_t start = PrintedStart(ev->Start, ev->Length);  // the syllable stands at the cell its note is printed from
         const int c = CellAtOrBefore(*row.Cells, start);
         if (c < 0) continue;
         const double left = row.Cells->X[c] + ink.left(), right = row.Cells->X[c] + ink.right();
-        const double top = row.RowLyricY + ink.top();
+        const int top = int(std::floor(row.RowLyricY + ink.top()));
         auto d = std::lower_bound(dots.begin(), dots.end(), left - 1 - widest,
                                   [](const Dot& a, double x) { return a.Left < x; });
         for (; d != dots.end() && d->Left <= right + 1; ++d)
-            if (d->Right >= left - 1) drop = std::max(drop, int(std::ceil(d->Bottom)) + kSyllableWhite - int(std::floor(top)));
+            if (d->Right >= left - 1) drop = std::max(drop, d->Reach + kSyllableWhite - top);
     }
     return drop;
 }
@@ -355,9 +368,7 @@ int AboveRiseOf(const MarkStyle& st, const RowContext& row, const doc::NoteRecor
     int rise = 0;
     for (const doc::NoteRecord* ev = first; ev < last; ++ev) {
         if (ev->Pitch <= 20) continue;
-        int16_t octave = 0;
-        QString accidental;
-        doc::PitchToDigit(ev->Pitch, octave, accidental);
+        const int16_t octave = doc::PitchOctave(ev->Pitch);
         if (octave <= 0) continue;
         const double top = vb::Round(row.RowDigitY - octave * st.H / 6.0 - 0.87 * st.H) + dot.top();
         rise = std::max(rise, int(std::ceil(arcY + arcBottom)) + 1 - int(std::floor(top)));

@@ -6,6 +6,10 @@
 #include <QPainter>
 #include <QStaticText>
 #include <algorithm>
+#include <array>
+#include <memory>
+#include <unordered_map>
+#include <vector>
 
 #include "document/texthelpers.h"
 #include "platform/surface.h"
@@ -97,8 +101,55 @@ QRectF TextInkIn(const FontSpec& font, const QString& text, int fromColumn, int 
     return ink;
 }
 
+namespace {
+
+// The whole inks a thread measured, by font and then by text: the score asks for the inks of a few
+// fonts over and over, and most of its texts are one character long.
+struct FontInks {
+    FontSpec Font;
+    std::array<QRectF, 128> Ascii;
+    std::array<bool, 128> AsciiKnown{};
+    std::unordered_map<char16_t, QRectF> Chars;
+    QHash<QString, QRectF> Texts;
+};
+
+bool sameFont(const FontSpec& a, const FontSpec& b) {
+    return a.Size == b.Size && a.Bold == b.Bold && a.Italic == b.Italic &&
+           (a.Name.constData() == b.Name.constData() || a.Name == b.Name);
+}
+
+FontInks& inksOf(const FontSpec& font) {
+    thread_local std::vector<std::unique_ptr<FontInks>> fonts;
+    thread_local FontInks* last = nullptr;
+    if (last && sameFont(last->Font, font)) return *last;
+    for (const auto& f : fonts)
+        if (sameFont(f->Font, font)) return *(last = f.get());
+    if (fonts.size() >= 64) fonts.clear();
+    fonts.push_back(std::make_unique<FontInks>());
+    fonts.back()->Font = font;
+    return *(last = fonts.back().get());
+}
+
+}  // namespace
+
 QRectF TextInk(const FontSpec& font, const QString& text) {
-    return TextInkIn(font, text, -(1 << 20), 1 << 20);
+    const auto measure = [&] { return TextInkIn(font, text, -(1 << 20), 1 << 20); };
+    FontInks& f = inksOf(font);
+    if (text.size() == 1) {
+        const char16_t c = text[0].unicode();
+        if (c < 128) {
+            if (!f.AsciiKnown[c]) f.Ascii[c] = measure(), f.AsciiKnown[c] = true;
+            return f.Ascii[c];
+        }
+        const auto it = f.Chars.find(c);
+        if (it != f.Chars.end()) return it->second;
+        if (f.Chars.size() >= size_t(kInkCacheLimit)) f.Chars.clear();
+        return f.Chars.emplace(c, measure()).first->second;
+    }
+    const auto it = f.Texts.constFind(text);
+    if (it != f.Texts.constEnd()) return *it;
+    if (f.Texts.size() >= kInkCacheLimit) f.Texts.clear();
+    return *f.Texts.insert(text, measure());
 }
 
 }  // namespace typeset

@@ -4,7 +4,9 @@
 // placement read the same cells.
 #pragma once
 
+#include <array>
 #include <cstdint>
+#include <vector>
 
 #include "document/song.h"
 #include "document/timeline.h"
@@ -13,10 +15,9 @@
 
 namespace typeset {
 
-// Calls f(tick, level, dotted) for every cell of the piece p..p + n (a piece never crosses a
-// beat). A piece whose length is no multiple of 3 ticks is a tuplet piece.
+// The cells of the piece p..p + n, from p on: each one's offset, level and dot, handed to f.
 template <class F>
-void ForEachPieceCell(int32_t p, int32_t n, F&& f) {
+void PieceCellsOf(int32_t p, int32_t n, F&& f) {
     const bool tuplet = n % 3 != 0;
     int32_t units = tuplet ? int32_t(vb::Round(n * 1.5)) : n;
     while (units >= 3) {
@@ -38,6 +39,40 @@ void ForEachPieceCell(int32_t p, int32_t n, F&& f) {
         p += int32_t(vb::Round(unit * (dotted ? (tuplet ? 3 : 4.5) : (tuplet ? 2 : 3))));
         units -= int32_t(vb::Round(unit * (dotted ? 4.5 : 3)));
     }
+}
+
+// The cells of pieces up to a whole note long, worked out once: a piece of n ticks has
+// Count[n] cells from First[n] on in Cells.
+struct PieceCellTable {
+    static constexpr int32_t kLongest = 192;
+    struct Cell {
+        int32_t Offset;
+        int8_t Level;
+        bool Dotted;
+    };
+    std::vector<Cell> Cells;
+    std::array<uint32_t, kLongest + 1> First{}, Count{};
+    PieceCellTable() {
+        for (int32_t n = 0; n <= kLongest; ++n) {
+            First[size_t(n)] = uint32_t(Cells.size());
+            PieceCellsOf(0, n, [&](int32_t at, int level, bool dotted) { Cells.push_back({at, int8_t(level), dotted}); });
+            Count[size_t(n)] = uint32_t(Cells.size()) - First[size_t(n)];
+        }
+    }
+    static const PieceCellTable& instance() {
+        static const PieceCellTable table;
+        return table;
+    }
+};
+
+// Calls f(tick, level, dotted) for every cell of the piece p..p + n (a piece never crosses a
+// beat). A piece whose length is no multiple of 3 ticks is a tuplet piece.
+template <class F>
+void ForEachPieceCell(int32_t p, int32_t n, F&& f) {
+    if (n < 0 || n > PieceCellTable::kLongest) return PieceCellsOf(p, n, f);
+    const PieceCellTable& t = PieceCellTable::instance();
+    const PieceCellTable::Cell* c = t.Cells.data() + t.First[size_t(n)];
+    for (const PieceCellTable::Cell* end = c + t.Count[size_t(n)]; c < end; ++c) f(p + c->Offset, int(c->Level), c->Dotted);
 }
 
 // Whether a note or rest from `start` lasting `length` ticks prints the cell at `tick`: its first

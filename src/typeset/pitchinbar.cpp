@@ -17,7 +17,7 @@ QString PitchToDigitInBar(int pitch, int16_t& octave, QString& accidental, QStri
     const QString digit = doc::PitchToDigit(pitch, octave, accidental);
     if (pitch < 21) return digit;
     if (barState.size() != kStateSize) barState = FreshBarAccidentals();
-    const int degree = digit.toInt() - 1;  // 0..6
+    const int degree = digit[0].unicode() - u'1';  // 0..6: the digit is one of "1".."7"
     const int slot = (std::clamp<int>(octave, -4, 4) + 4) * 7 + degree;
     const QChar inForce = barState[slot];
     if (accidental.isEmpty()) {

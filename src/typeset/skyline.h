@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QRectF>
+#include <algorithm>
 #include <limits>
 #include <vector>
 
@@ -18,6 +19,22 @@ public:
 
     // Ink covering the pixel rows top..bottom − 1 of the columns left..right − 1 (page pixels).
     void AddRect(const QRectF& ink);
+    // Ink covering the pixel rows top..bottom − 1 of the columns left..right − 1, on whole pixels.
+    void AddBox(int left, int top, int right, int bottom) {
+        if (right <= left || bottom <= top) return;
+        const int last = Columns() - 1;
+        const int from = std::clamp(left / kColumn, 0, last), to = std::clamp((right - 1) / kColumn, 0, last);
+        const float t = float(top), b = float(bottom);
+        float* tops = top_.data() + from;
+        float* bottoms = bottom_.data() + from;
+        for (int c = 0, n = to - from + 1; c < n; ++c) {
+            tops[c] = std::min(tops[c], t);
+            bottoms[c] = std::max(bottoms[c], b);
+        }
+        if (t < highest_) highest_ = t;
+        if (b > lowest_) lowest_ = b;
+        empty_ = false;
+    }
     // A line one pixel wide from (x1, y1) to (x2, y2).
     void AddLine(double x1, double y1, double x2, double y2);
 

@@ -51,11 +51,12 @@ int PagePlanner::capacity(int page) const {
     return std::max(1, page == 0 ? g.FirstPageSystems : g.SystemsPerPage);
 }
 
-double PagePlanner::plainTop(int page, int slot) const {
-    const PageGeometry& g = frame_.Geometry;
+double PagePlanner::PlainTop(const PageGeometry& g, int page, int slot) {
     return page == 0 ? slot * (g.SystemHeight + g.FirstPageSystemGap) + g.FirstPageTopOffset + g.TopMargin
                      : slot * (g.SystemHeight + g.SystemGap) + g.TopMargin;
 }
+
+double PagePlanner::plainTop(int page, int slot) const { return PlainTop(frame_.Geometry, page, slot); }
 
 double PagePlanner::NextTop() const { return plainTop(page_, int(pending_.size())); }
 

@@ -44,6 +44,8 @@ public:
 
     // The plain place of the next system: the top it is laid out at.
     double NextTop() const;
+    // The plain place of slot `slot` (from 0) on page `page` of geometry g.
+    static double PlainTop(const PageGeometry& g, int page, int slot);
     int NextPage() const { return page_; }
     // A system laid out at NextTop(), with its ink; `last` when no system follows.
     void Add(int system, const SystemInk& ink, bool last);

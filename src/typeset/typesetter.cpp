@@ -20,6 +20,10 @@ namespace typeset {
 
 namespace {
 
+// The run over the systems (below).
+TypesetResult LayOut(const TypesetInput& in, const PreparedScore& score, const TypesetHooks& hooks,
+                     const LinePlacer* givenPlacer, const ScoreLayout* from, ScoreLayout* keep);
+
 int roundi(double x) { return int(vb::Round(x)); }
 
 bool itemLess(const EventItem& a, const EventItem& b) {
@@ -31,8 +35,9 @@ int16_t clampLength(int32_t v) {
 }
 
 // Rests for start..end, one per line the span touches (a rest printed from a line's start belongs
-// to that line alone).
-void addRest(std::vector<EventItem>& items, int32_t start, int32_t end, const LineTable& lines) {
+// to that line alone); those starting after `through` are left out.
+void addRest(std::vector<EventItem>& items, int32_t start, int32_t end, const LineTable& lines,
+             int32_t through = std::numeric_limits<int32_t>::max()) {
     const int32_t last = std::min<int32_t>(lines.LastSystem, int32_t(lines.Starts.size()) - 1);
     const int32_t printed = PrintedStart(start, end - start);
     int32_t s = start;
@@ -44,10 +49,11 @@ void addRest(std::vector<EventItem>& items, int32_t start, int32_t end, const Li
             continue;
         }
         if (cut >= end) break;
+        if (s > through) return;
         items.push_back({s, 19, cut, kRestTag, {}});
         s = cut;
     }
-    items.push_back({s, 19, end, kRestTag, {}});
+    if (s <= through) items.push_back({s, 19, end, kRestTag, {}});
 }
 
 }  // namespace
@@ -67,14 +73,47 @@ std::vector<int32_t> NotePrintEnds(const doc::Song& song, int part) {
     if (part < 1 || part > doc::kMaxParts) return ends;
     const int count = std::clamp<int>(song.Parts[part].NoteCount, 0, doc::kRowsPerPart);
     const doc::NoteRecord* notes = song.Notes[part].data();
+    // Notes printed in start order, none shorter than a sixteenth (as almost always): the first
+    // start after a note's is found walking back from the last note.
+    bool ordered = true;
+    for (int i = 0, last = INT32_MIN; ordered && i < count; ++i) {
+        if (notes[i].Pitch <= 18) continue;
+        const int32_t from = PrintedStart(notes[i].Start, notes[i].Length);
+        ordered = from >= last && notes[i].Length >= 12;
+        last = from;
+    }
+    if (ordered) {
+        ends.resize(size_t(count));
+        // The start of the note after this one and the first start after that one's.
+        int64_t later = std::numeric_limits<int64_t>::max(), beyond = later;
+        for (int i = count - 1; i >= 0; --i) {
+            const doc::NoteRecord& n = notes[i];
+            const int32_t end = n.Start + n.Length;
+            if (n.Pitch <= 18) {
+                ends[size_t(i)] = end;
+                continue;
+            }
+            const int32_t from = PrintedStart(n.Start, n.Length);
+            int64_t next = later > from ? later : beyond;
+            if (song.SongLength > from) next = std::min<int64_t>(next, song.SongLength);
+            ends[size_t(i)] = next < end ? int32_t(next) : end;
+            if (later > from) beyond = later;
+            later = from;
+        }
+        return ends;
+    }
     // The printed starts of the notes, and the song's end: a note held past the next of them
     // (a legato tail, a note held under others, a note past the song's end) ends there.
     std::vector<int32_t> starts;
     starts.reserve(size_t(count) + 1);
     for (int i = 0; i < count; ++i)
         if (notes[i].Pitch > 18) starts.push_back(PrintedStart(notes[i].Start, notes[i].Length));
-    starts.push_back(song.SongLength);
-    if (!std::is_sorted(starts.begin(), starts.end())) std::sort(starts.begin(), starts.end());
+    if (std::is_sorted(starts.begin(), starts.end())) {
+        starts.insert(std::upper_bound(starts.begin(), starts.end(), song.SongLength), song.SongLength);
+    } else {
+        starts.push_back(song.SongLength);
+        std::sort(starts.begin(), starts.end());
+    }
     // The first start after a note's: found from the last one's, the notes being in start order
     // almost always.
     size_t next = 0;
@@ -115,7 +154,7 @@ std::vector<int32_t> NotePrintEnds(const doc::Song& song, int part) {
     return ends;
 }
 
-std::vector<EventItem> PartEventItems(const doc::Song& song, int part, const LineTable& lines) {
+std::vector<EventItem> PartEventItems(const doc::Song& song, int part, const LineTable& lines, int32_t through) {
     std::vector<EventItem> items;
     if (part < 1 || part > doc::kMaxParts) return items;
     std::vector<std::pair<int32_t, int32_t>> spans;
@@ -136,18 +175,19 @@ std::vector<EventItem> PartEventItems(const doc::Song& song, int part, const Lin
         const int32_t printed = n.Pitch > 18 ? PrintedStart(n.Start, n.Length) : n.Start;
         const bool moved = printed > n.Start && printed < song.SongLength &&
                            std::binary_search(starts.begin(), starts.end(), printed);
-        items.push_back({moved ? printed : n.Start, n.Pitch, end, i, n.Lyric});
+        const int32_t at = moved ? printed : n.Start;
+        if (at <= through) items.push_back({at, n.Pitch, end, i, n.Lyric});
     }
     // Rests: the gaps between neighbouring spans (as the notes print) in start order, before the
     // first and after the last.
-    std::sort(spans.begin(), spans.end());
+    if (!std::is_sorted(spans.begin(), spans.end())) std::sort(spans.begin(), spans.end());
     for (size_t k = 1; k < spans.size(); ++k)
-        if (spans[k - 1].second < spans[k].first) addRest(items, spans[k - 1].second, spans[k].first, lines);
+        if (spans[k - 1].second < spans[k].first) addRest(items, spans[k - 1].second, spans[k].first, lines, through);
     if (spans.empty()) {
-        addRest(items, 0, song.SongLength, lines);
+        addRest(items, 0, song.SongLength, lines, through);
     } else {
-        if (spans.back().second < song.SongLength) addRest(items, spans.back().second, song.SongLength, lines);
-        if (spans.front().first > 0) addRest(items, 0, spans.front().first, lines);
+        if (spans.back().second < song.SongLength) addRest(items, spans.back().second, song.SongLength, lines, through);
+        if (spans.front().first > 0) addRest(items, 0, spans.front().first, lines, through);
     }
     // Pieces: an event crossing line starts (the song end included) is cut at every one of them.
     // Each piece but the last runs 48 ticks into the next line, onto its off-page closing cell.
@@ -260,69 +300,160 @@ std::vector<RowNote> RowNotesOf(const doc::Song& song, int part) {
     return events;
 }
 
-std::vector<int32_t> TickGridOf(const doc::Song& song, const std::vector<int>& rowParts) {
-    // The ticks lie within the song and a bar past it, or within the parts' events (rounded up
-    // by two ticks at most): a bit each there keeps them in order and once; any others (before
-    // the start, or past a bound on the bits kept) are sorted apart.
-    int32_t reach = song.SongLength + 193;
-    for (int part : rowParts) {
-        if (part < 1 || part > doc::kMaxParts) continue;
-        const int count = std::clamp<int>(song.Parts[part].NoteCount, 0, doc::kRowsPerPart);
-        for (int i = 0; i < count; ++i) reach = std::max(reach, song.Notes[part][i].Start + song.Notes[part][i].Length + 3);
-    }
-    const int32_t span = std::clamp<int32_t>(reach, 1, 1 << 22);
-    std::vector<uint64_t> bits(size_t(span + 63) / 64, 0);
-    std::vector<int32_t> others;
-    const auto add = [&](int32_t t) {
-        if (t >= 0 && t < span)
-            bits[size_t(t) >> 6] |= uint64_t(1) << (t & 63);
+namespace {
+
+// A set of ticks: a bit each for those from 0 up to `reach` (kept in order and once that way),
+// any others apart.
+class TickSet {
+public:
+    explicit TickSet(int32_t reach) : span_(std::clamp<int32_t>(reach, 1, 1 << 22)), bits_(size_t(span_ + 63) / 64, 0) {}
+    void add(int32_t t) {
+        if (t >= 0 && t < span_)
+            bits_[size_t(t) >> 6] |= uint64_t(1) << (t & 63);
         else
-            others.push_back(t);
-    };
-    for (int part : rowParts) {
-        if (part < 1 || part > doc::kMaxParts) continue;
-        const int count = std::clamp<int>(song.Parts[part].NoteCount, 0, doc::kRowsPerPart);
-        for (int i = 0; i < count; ++i) {
-            const doc::NoteRecord& n = song.Notes[part][i];
-            if (n.Pitch < 2) continue;
-            add(n.Start);
-            add(n.Start + n.Length);
-        }
-        // Each digit and dash a note or rest prints has a cell of its own: notes that start or
-        // last off the sixteenth grid print cells at ticks no event starts at.
-        for (const RowNote& e : RowNotesOf(song, part)) {
-            add(PrintedStart(e.Start, e.Length));
-            ForEachNoteCell(song, e.Start, e.Length, [&](int32_t tick, int, bool) { add(tick); });
-        }
+            others_.push_back(t);
     }
+    std::vector<int32_t> sorted() const {
+        std::vector<int32_t> ticks;
+        for (size_t w = 0; w < bits_.size(); ++w)
+            for (uint64_t b = bits_[w]; b; b &= b - 1) ticks.push_back(int32_t(w * 64) + std::countr_zero(b));
+        if (!others_.empty()) {
+            ticks.insert(ticks.end(), others_.begin(), others_.end());
+            std::sort(ticks.begin(), ticks.end());
+            ticks.erase(std::unique(ticks.begin(), ticks.end()), ticks.end());
+        }
+        return ticks;
+    }
+
+private:
+    int32_t span_;
+    std::vector<uint64_t> bits_;
+    std::vector<int32_t> others_;
+};
+
+}  // namespace
+
+std::vector<int32_t> PartTicksOf(const doc::Song& song, int part, const std::vector<RowNote>& events, int32_t horizon) {
+    if (part < 1 || part > doc::kMaxParts) return {};
+    // The ticks lie within the song and a bar past it, or within the part's events (rounded up
+    // by two ticks at most).
+    const int count = std::clamp<int>(song.Parts[part].NoteCount, 0, doc::kRowsPerPart);
+    int32_t reach = song.SongLength + 193;
+    for (int i = 0; i < count; ++i)
+        if (song.Notes[part][i].Start < horizon || song.Notes[part][i].Length < 0)
+            reach = std::max(reach, song.Notes[part][i].Start + song.Notes[part][i].Length + 3);
+    TickSet ticks(reach);
+    for (int i = 0; i < count; ++i) {
+        const doc::NoteRecord& n = song.Notes[part][i];
+        if (n.Pitch < 2 || (n.Start >= horizon && n.Length >= 0)) continue;
+        ticks.add(n.Start);
+        ticks.add(n.Start + n.Length);
+    }
+    // Each digit and dash a note or rest prints has a cell of its own: notes that start or last
+    // off the sixteenth grid print cells at ticks no event starts at.
+    for (const RowNote& e : events) {
+        if (e.Start >= horizon && e.Length >= 0) continue;
+        ticks.add(PrintedStart(e.Start, e.Length));
+        ForEachNoteCell(song, e.Start, e.Length, [&](int32_t tick, int, bool) { ticks.add(tick); });
+    }
+    return ticks.sorted();
+}
+
+std::vector<int32_t> TickGridFrom(const doc::Song& song, const std::vector<const std::vector<int32_t>*>& partTicks) {
+    int32_t reach = song.SongLength + 193;
+    for (const std::vector<int32_t>* ticks : partTicks)
+        if (!ticks->empty()) reach = std::max(reach, ticks->back() + 1);
+    TickSet grid(reach);
+    for (const std::vector<int32_t>* ticks : partTicks)
+        for (int32_t t : *ticks) grid.add(t);
     const int last = std::clamp<int>(song.TimeSigLastIndex, 0, doc::kTimeSigCapacity - 1);
     for (int L = 0; L <= last; ++L) {
         const int32_t until = L < last ? song.TimeSigTicks[L + 1] : song.SongLength + 192;
         const int den = doc::GetTimeSigDenominator(song.TimeSigCodes[L]);
         const int32_t beat = den > 0 ? std::max(1, 192 / den) : 48;
         for (int32_t t = song.TimeSigTicks[L]; t < until; t += beat) {
-            add(t);
+            grid.add(t);
             if (t > song.SongLength) break;
         }
     }
-    add(song.SongLength);
-    std::vector<int32_t> grid;
-    for (size_t w = 0; w < bits.size(); ++w)
-        for (uint64_t b = bits[w]; b; b &= b - 1) grid.push_back(int32_t(w * 64) + std::countr_zero(b));
-    if (!others.empty()) {
-        grid.insert(grid.end(), others.begin(), others.end());
-        std::sort(grid.begin(), grid.end());
-        grid.erase(std::unique(grid.begin(), grid.end()), grid.end());
-    }
-    return grid;
+    grid.add(song.SongLength);
+    return grid.sorted();
 }
 
-PreparedScore PrepareScore(const doc::Song& song, const LineTable& lines, bool continueVT) {
+std::vector<int32_t> TickGridOf(const doc::Song& song, const std::vector<int>& rowParts) {
+    return TickGridOf(song, rowParts, std::numeric_limits<int32_t>::max());
+}
+
+std::vector<int32_t> TickGridOf(const doc::Song& song, const std::vector<int>& rowParts, int32_t horizon) {
+    std::vector<std::vector<int32_t>> parts;
+    for (int part : rowParts) parts.push_back(PartTicksOf(song, part, RowNotesOf(song, part), horizon));
+    std::vector<const std::vector<int32_t>*> ticks;
+    for (const std::vector<int32_t>& p : parts) ticks.push_back(&p);
+    return TickGridFrom(song, ticks);
+}
+
+namespace {
+
+bool SameNote(const doc::NoteRecord& a, const doc::NoteRecord& b) {
+    return a.Start == b.Start && a.Length == b.Length && a.Pitch == b.Pitch && a.Selected == b.Selected &&
+           ((a.Lyric.constData() == b.Lyric.constData() && a.Lyric.size() == b.Lyric.size()) || a.Lyric == b.Lyric);
+}
+
+// The row of a part's events as last prepared, with everything it was made from: the page setup
+// and every typesetting prepare the same parts again, most of them unchanged since.
+struct PreparedRow {
+    std::vector<doc::NoteRecord> Notes;
+    int32_t SongLength = 0, Through = 0;
+    std::vector<int32_t> Starts;
+    int32_t LastSystem = 0;
+    bool ContinueVT = false;
+    std::vector<doc::NoteRecord> Row;
+
+    bool madeFrom(const doc::Song& song, int part, const LineTable& lines, int32_t through, bool continueVT) const {
+        if (SongLength != song.SongLength || Through != through || ContinueVT != continueVT ||
+            LastSystem != lines.LastSystem || Starts != lines.Starts)
+            return false;
+        const int count = std::clamp<int>(song.Parts[part].NoteCount, 0, doc::kRowsPerPart);
+        if (size_t(count) != Notes.size()) return false;
+        for (int i = 0; i < count; ++i)
+            if (!SameNote(song.Notes[part][i], Notes[size_t(i)])) return false;
+        return true;
+    }
+};
+
+const std::vector<doc::NoteRecord>& PreparedRowOf(const doc::Song& song, int part, const LineTable& lines,
+                                                  int32_t through, bool continueVT) {
+    thread_local std::array<PreparedRow, doc::kMaxParts + 1> kept;
+    thread_local std::vector<doc::NoteRecord> row;
+    if (part < 1 || part > doc::kMaxParts) {
+        row = RowEventsOf(song, part, PartEventItems(song, part, lines, through), continueVT);
+        return row;
+    }
+    PreparedRow& k = kept[size_t(part)];
+    if (k.madeFrom(song, part, lines, through, continueVT)) return k.Row;
+    const int count = std::clamp<int>(song.Parts[part].NoteCount, 0, doc::kRowsPerPart);
+    k.Notes.assign(song.Notes[part].begin(), song.Notes[part].begin() + count);
+    k.SongLength = song.SongLength, k.Through = through, k.ContinueVT = continueVT;
+    k.Starts = lines.Starts, k.LastSystem = lines.LastSystem;
+    k.Row = RowEventsOf(song, part, PartEventItems(song, part, lines, through), continueVT);
+    return k.Row;
+}
+
+}  // namespace
+
+PreparedScore PrepareScore(const doc::Song& song, const LineTable& lines, bool continueVT,
+                           const std::vector<int32_t>* tickGrid, bool printedOnly) {
     PreparedScore score;
     score.ScoreRowParts = ScoreRowPartsOf(song);
     for (QChar c : score.ScoreRowParts) score.RowParts.push_back(c.digitValue());
-    for (int part : score.RowParts) score.Rows.push_back(RowEventsOf(song, part, PartEventItems(song, part, lines), continueVT));
-    if (!score.RowParts.empty()) score.TickGrid = TickGridOf(song, score.RowParts);
+    // The events from the last line's end on are never drawn (after it only the two ends follow),
+    // where that end is the song's.
+    int32_t through = std::numeric_limits<int32_t>::max();
+    const int32_t lastEnd = std::min<int32_t>(lines.LastSystem + 1, int32_t(lines.Starts.size()) - 1);
+    if (printedOnly && lastEnd >= 0 && lines.Starts[size_t(lastEnd)] <= song.SongLength) through = lines.Starts[size_t(lastEnd)];
+    for (int part : score.RowParts)
+        score.Rows.push_back(PreparedRowOf(song, part, lines, through, continueVT));
+    if (!score.RowParts.empty()) score.TickGrid = tickGrid ? *tickGrid : TickGridOf(song, score.RowParts);
     return score;
 }
 
@@ -373,7 +504,9 @@ int LayOutLineCells(const doc::Song& song, const std::vector<int32_t>& grid, siz
 
 TypesetResult RunTypesetter(const TypesetInput& in, const TypesetHooks& hooks) {
     if (!in.Song) return {};
-    return LayOutScore(in, PrepareScore(*in.Song, in.Lines, !in.Printer), hooks);
+    // The line placer's tick grid is the score's.
+    const LinePlacer placer(in);
+    return LayOut(in, PrepareScore(*in.Song, in.Lines, !in.Printer, &placer.Grid(), true), hooks, &placer, nullptr, nullptr);
 }
 
 namespace {
@@ -545,7 +678,51 @@ PlanFrame PlanFrameOf(const TypesetInput& in, int lastSystem) {
 
 }  // namespace
 
-TypesetResult LayOutScore(const TypesetInput& in, const PreparedScore& score, const TypesetHooks& hooks) {
+class ScoreLayout {
+public:
+    TypesetInput Input;  // the values it was laid out from (no page limit)
+    bool SelfPlanned = true;  // its pages were filled as the systems came, no plan given
+    PreparedScore Score;
+    struct System {
+        std::vector<BeatBox> Beats;  // as laid out: x, width and tick, on no page yet
+        double LaidOutTop = 0;       // the plain place it was laid out at, on whole pixels
+        int EndX = 0;                // the end of the line's cells
+        QRectF StartArc;             // the ink of a tie carried into its top row, from its top
+    };
+    std::vector<System> Systems;
+    std::vector<SystemPlace> Places;
+    std::unique_ptr<SystemRecorder> Held;  // every system, by its number
+};
+
+namespace {
+
+// Whether a layout of `laid` serves a typesetting of `now`: the same values but for the page
+// limit and the page count, and no other plan than its own.
+bool LaidOutFrom(const ScoreLayout& laid, const TypesetInput& now) {
+    TypesetInput same = now;
+    same.MaxPages = laid.Input.MaxPages;
+    same.Geometry.LastPage = laid.Input.Geometry.LastPage;
+    same.Plan = laid.Input.Plan;
+    if (!(same == laid.Input)) return false;
+    // A plan is followed when it has a page for every system. The systems then stand on the pages
+    // it gives them, each laid out at its slot there: where the planning moved a system on to the
+    // next page, it was laid out at a slot of the page before, and its glyphs may fall otherwise.
+    if (now.Plan.size() != size_t(LastSystemOf(now) + 1)) return laid.SelfPlanned;
+    if (now.Plan.size() != laid.Places.size() || now.Plan.size() != laid.Systems.size()) return false;
+    for (size_t k = 0, slot = 0; k < now.Plan.size(); ++k) {
+        if (now.Plan[k].Page != laid.Places[k].Page) return false;
+        slot = k > 0 && now.Plan[k].Page == now.Plan[k - 1].Page ? slot + 1 : 0;
+        if (vb::Round(PagePlanner::PlainTop(now.Geometry, now.Plan[k].Page, int(slot))) != laid.Systems[k].LaidOutTop)
+            return false;
+    }
+    return true;
+}
+
+// The run over the systems: each laid out (or taken from a kept layout), placed on its page, and
+// drawn out with the page once the page holds all its systems. With `keep`, every system laid out
+// is kept there.
+TypesetResult LayOut(const TypesetInput& in, const PreparedScore& score, const TypesetHooks& hooks,
+                     const LinePlacer* givenPlacer, const ScoreLayout* from, ScoreLayout* keep) {
     TypesetResult r;
     r.ScoreRowParts = score.ScoreRowParts;
     r.RowsPerSystem = int(score.ScoreRowParts.size());
@@ -568,12 +745,17 @@ TypesetResult LayOutScore(const TypesetInput& in, const PreparedScore& score, co
         first->Cls();
     }
 
-    const LinePlacer placer(in);
+    std::optional<LinePlacer> ownPlacer;
+    const LinePlacer* placer = from ? nullptr : givenPlacer ? givenPlacer : &ownPlacer.emplace(in);
     const int lastSystem = std::min<int>(in.Lines.LastSystem, int(in.Lines.Starts.size()) - 2);
-    // Each system is laid out at its plain place and held until its page has placed all its systems.
-    SystemRecorder held(surface(0), int(g.PaperWidth + 2 * st.W), bool(hooks.Page));
-    SystemRecorder measure(surface(0), int(g.PaperWidth + 2 * st.W), false);  // holds no system: draws nothing
-    vb::Surface* s = &held;
+    // Each system is laid out at its plain place and held until its page has placed all its
+    // systems; a layout kept holds every system, by its number.
+    const int width = int(g.PaperWidth + 2 * st.W);
+    std::unique_ptr<SystemRecorder> laying =
+        from ? nullptr : std::make_unique<SystemRecorder>(surface(0), width, bool(hooks.Page) || keep);
+    const SystemRecorder& held = from ? *from->Held : *laying;
+    const bool byNumber = from || keep;
+    SystemRecorder measure(surface(0), width, false);  // holds no system: draws nothing
     PagePlanner planner(PlanFrameOf(in, lastSystem));
     std::vector<std::pair<size_t, size_t>> boxesOf;  // the beat boxes of each system
     std::vector<double> rowDy(size_t(rows), 0.0);     // how far each row of a system moves when drawn out
@@ -592,8 +774,8 @@ TypesetResult LayOutScore(const TypesetInput& in, const PreparedScore& score, co
             for (const PagePlanner::Placed& p : page->Systems) {
                 const int top = roundi(p.Place.Top);
                 for (int w = 0; w < rows; ++w) rowDy[size_t(w)] = top - p.LaidOutTop + p.Place.Shift(w);
-                if (out) held.DrawOut(0, *out, rowDy);
-                held.Drop(1);
+                if (out) held.DrawOut(byNumber ? p.System : 0, *out, rowDy);
+                if (!byNumber) laying->Drop(1);
                 for (size_t v = boxesOf[size_t(p.System)].first; v < boxesOf[size_t(p.System)].second; ++v)
                     boxes[v].Page = int16_t(page->Index), boxes[v].Y = top;
                 if (p.System == lastSystem) r.ScoreEndY = top;
@@ -608,36 +790,48 @@ TypesetResult LayOutScore(const TypesetInput& in, const PreparedScore& score, co
     for (int sys = 0; sys <= lastSystem && planner.NextPage() < in.MaxPages; ++sys) {
         const double plainTop = planner.NextTop();
         const int top = roundi(plainTop);
-        held.BeginSystem(rows, top);
         const bool isLast = sys == lastSystem;
+        const size_t firstBox = boxes.size();
+        r.StartArcInk.resize(size_t(sys) + 1);
+        if (from) {
+            const ScoreLayout::System& kept = from->Systems[size_t(sys)];
+            boxes.insert(boxes.end(), kept.Beats.begin(), kept.Beats.end());
+            boxesOf.push_back({firstBox, boxes.size()});
+            if (isLast) r.ScoreEndX = kept.EndX;
+            r.StartArcInk[size_t(sys)] = kept.StartArc;
+            planner.Add(sys, held.Ink(sys), isLast);
+            if (!drawPlacedPages()) break;
+            continue;
+        }
+        SystemRecorder& s = *laying;
+        s.BeginSystem(rows, top);
         const int32_t lineStart = in.Lines.Starts[sys], lineEnd = in.Lines.Starts[sys + 1];
         run.NewLine();
-        if (in.MeasureNumbers && sys > 0) run.MarkBoxes.push_back(MeasureNumberBox(held, st, *in.Song, lineStart, top));
-        const size_t firstBox = boxes.size();
-        if (sys == 0) PrintPartNames(held, in, st, score, plainTop);
+        if (in.MeasureNumbers && sys > 0) run.MarkBoxes.push_back(MeasureNumberBox(s, st, *in.Song, lineStart, top));
+        if (sys == 0) PrintPartNames(s, in, st, score, plainTop);
 
         // The line's cells and beats where their glyphs keep apart, stretched to the printable
         // width (the last line as far as its glyphs need). The line end's cell stands at the
         // line's end, never past the paper's edge: what ends there (a bracket line, a mark's
         // span) ends inside the system.
-        PlacedLine line = placer.Place(lineStart, lineEnd, sys, isLast, g);
+        PlacedLine line = placer->Place(lineStart, lineEnd, sys, isLast, g);
         cells = std::move(line.Cells);
         if (isLast) r.ScoreEndX = line.EndX;
-        SetNotationFont(*s, st.Fonts);
+        SetNotationFont(s, st.Fonts);
         for (size_t v = 0; v < line.Beats.size(); ++v) {
             boxes.push_back(line.Beats[v]);
             boxes.back().Page = -1;  // on no page until its system is placed
             if (line.BarStart[v] && v > 0)
                 for (int w = 0; w < rows; ++w) {
-                    held.SetRow(w);
-                    PrintAt(*s, line.Beats[v].X, w * pitch + top + digitOffset, QStringLiteral("|"));
+                    s.SetRow(w);
+                    PrintAt(s, line.Beats[v].X, w * pitch + top + digitOffset, QStringLiteral("|"));
                 }
         }
         boxesOf.push_back({firstBox, boxes.size()});
-        PlaceRows(rowLines, in, st, score, rowCursor, cells, lineEnd, top, held.RowSlot());
+        PlaceRows(rowLines, in, st, score, rowCursor, cells, lineEnd, top, s.RowSlot());
         for (int w = 0; w < rows && !isLast; ++w) {  // the score's end has its closing mark instead
-            held.SetRow(w);
-            PrintAt(*s, g.LeftMargin + g.PrintableWidth - in.BarGlyphWidth - 1, w * pitch + top + digitOffset,
+            s.SetRow(w);
+            PrintAt(s, g.LeftMargin + g.PrintableWidth - in.BarGlyphWidth - 1, w * pitch + top + digitOffset,
                     QStringLiteral("|"));
         }
         const doc::Song& song = *in.Song;
@@ -646,28 +840,64 @@ TypesetResult LayOutScore(const TypesetInput& in, const PreparedScore& score, co
                                 (nextTempo <= song.TempoLastIndex && nextTempo < doc::kTempoCapacity &&
                                  song.TempoChangeTicks[nextTempo] < lineEnd);
         const auto keyAndTempo = [&](const RowContext& topRow) {
-            DrawKeyAndTempoMarks(*s, in, st, cells, lineStart, lineEnd, top + digitOffset - H * 0.9 - topRow.AboveRise,
+            DrawKeyAndTempoMarks(s, in, st, cells, lineStart, lineEnd, top + digitOffset - H * 0.9 - topRow.AboveRise,
                                  nextKey, nextTempo, run, topRow.ArcInk);
         };
-        const QRectF carried = DrawRows(held, measure, st, score, rowLines, rowCursor, lineEnd, run,
+        const QRectF carried = DrawRows(s, measure, st, score, rowLines, rowCursor, lineEnd, run,
                                         keyOrTempo ? std::function<void(const RowContext&)>(keyAndTempo) : nullptr);
-        r.StartArcInk.resize(size_t(sys) + 1);
         r.StartArcInk[size_t(sys)] = carried.isNull() ? QRectF() : carried.translated(0, -top);
-        planner.Add(sys, held.Ink(held.Held() - 1), isLast);
+        if (keep)
+            keep->Systems.push_back({{boxes.begin() + ptrdiff_t(firstBox), boxes.end()}, vb::Round(plainTop), line.EndX,
+                                     r.StartArcInk[size_t(sys)]});
+        planner.Add(sys, s.Ink(s.Held() - 1), isLast);
         if (!drawPlacedPages()) break;
     }
     drawPlacedPages();
     // Only the beats of the systems drawn (a system laid out past the last page drawn has none).
     boxes.resize(r.LastSystemDrawn >= 0 ? boxesOf[size_t(r.LastSystemDrawn)].second : 0);
     if (hooks.Finish) hooks.Finish(r);
+    if (keep) {
+        keep->Places = r.Systems;
+        keep->Held = std::move(laying);
+    }
     return r;
+}
+
+}  // namespace
+
+TypesetResult LayOutScore(const TypesetInput& in, const PreparedScore& score, const TypesetHooks& hooks) {
+    return LayOut(in, score, hooks, nullptr, nullptr, nullptr);
+}
+
+TypesetResult RunTypesetter(const TypesetInput& in, const TypesetHooks& hooks, const ScoreLayout* layout) {
+    if (!in.Song) return {};
+    if (layout && layout->Held && LaidOutFrom(*layout, in)) return LayOut(in, layout->Score, hooks, nullptr, layout, nullptr);
+    return RunTypesetter(in, hooks);
 }
 
 std::vector<SystemPlace> PlanSystems(const TypesetInput& in) {
     if (!in.Song) return {};
     TypesetInput all = in;
     all.MaxPages = std::numeric_limits<int>::max();
-    return LayOutScore(all, PrepareScore(*in.Song, in.Lines, !in.Printer), {}).Systems;
+    return LayOutScore(all, PrepareScore(*in.Song, in.Lines, !in.Printer, nullptr, true), {}).Systems;
+}
+
+PlannedScore PlanScore(const TypesetInput& in, const LinePlacer* placer) {
+    if (!in.Song) return {};
+    auto kept = std::make_shared<ScoreLayout>();
+    ScoreLayout& k = *kept;
+    k.Input = in;
+    k.Input.MaxPages = std::numeric_limits<int>::max();
+    k.SelfPlanned = in.Plan.size() != size_t(LastSystemOf(in) + 1);
+    std::optional<LinePlacer> own;
+    if (!placer) placer = &own.emplace(in);
+    k.Score = PrepareScore(*in.Song, in.Lines, !in.Printer, &placer->Grid(), true);
+    TypesetInput all = in;
+    all.MaxPages = k.Input.MaxPages;
+    PlannedScore out;
+    out.Places = LayOut(all, k.Score, {}, placer, nullptr, &k).Systems;
+    out.Layout = std::move(kept);
+    return out;
 }
 
 SystemLayout SystemLayoutOf(const TypesetInput& in, const TypesetResult& r) {

@@ -12,6 +12,8 @@
 #include <QStringList>
 #include <cstdint>
 #include <functional>
+#include <limits>
+#include <memory>
 #include <vector>
 
 #include "document/song.h"
@@ -55,8 +57,9 @@ QString ScoreRowPartsOf(const doc::Song& song);
 std::vector<int32_t> NotePrintEnds(const doc::Song& song, int part);
 // The sorted events of one part: its notes (each to its NotePrintEnds) and marks, rests in the gaps
 // between its notes as printed (cut at line starts), and every event that crosses line starts cut
-// at each of them.
-std::vector<EventItem> PartEventItems(const doc::Song& song, int part, const LineTable& lines);
+// at each of them; those starting after `through` left out.
+std::vector<EventItem> PartEventItems(const doc::Song& song, int part, const LineTable& lines,
+                                      int32_t through = std::numeric_limits<int32_t>::max());
 // The note records of one row from its sorted items: rests and pieces never read the note table
 // by their tag; a continued piece carries "--" (a continued "<", ">", "V" or "T" mark its whole
 // text and "--"); the two sentinels follow. On the printer (`continueVT` false) a continued "V"
@@ -77,8 +80,19 @@ std::vector<RowNote> RowNotesOf(const doc::Song& song, int part);
 // start and end, every cell a note or rest prints (a note's start rounded as it is printed, each
 // further digit or dash of it), and the song end, once each and in order.
 std::vector<int32_t> TickGridOf(const doc::Song& song, const std::vector<int>& rowParts);
-// All of the above for the whole score.
-PreparedScore PrepareScore(const doc::Song& song, const LineTable& lines, bool continueVT = true);
+// The same up to `horizon`: events from there on are left out, so the grid holds every tick
+// before it (and the beats and the song end) as the whole grid does.
+std::vector<int32_t> TickGridOf(const doc::Song& song, const std::vector<int>& rowParts, int32_t horizon);
+// What one part adds to the grid up to `horizon` (its events' starts and ends and the cells its
+// notes and rests `events`, from RowNotesOf, print), in order and once each; and the grid made
+// from those of the parts, the beats and the song end: the same as the grid of those parts.
+std::vector<int32_t> PartTicksOf(const doc::Song& song, int part, const std::vector<RowNote>& events, int32_t horizon);
+std::vector<int32_t> TickGridFrom(const doc::Song& song, const std::vector<const std::vector<int32_t>*>& partTicks);
+// All of the above for the whole score; the tick grid as given, when it was made already. With
+// `printedOnly`, the events that would follow the last line's end are left out (drawn or not,
+// they change nothing on the pages).
+PreparedScore PrepareScore(const doc::Song& song, const LineTable& lines, bool continueVT = true,
+                           const std::vector<int32_t>* tickGrid = nullptr, bool printedOnly = false);
 
 // ---- The run ----
 
@@ -102,6 +116,7 @@ struct TypesetInput {
     std::vector<SystemPlace> Plan;      // the places of the last page setup: each system keeps its page
     std::vector<QRectF> TitleInk;       // the glyphs of the title block on the first page
     int InkTop = -1;                    // the highest row a page's first system may ink; −1: half the top margin
+    bool operator==(const TypesetInput&) const = default;
 };
 
 struct TypesetResult {
@@ -129,15 +144,31 @@ struct TypesetHooks {
     std::function<void(const TypesetResult&)> Finish;
 };
 
+class LinePlacer;
+// A whole score laid out and kept: every system with its beats and its glyphs as placed, their ink
+// measured, and where the systems stand on the pages. A typesetting on the same values draws the
+// pages from it without laying the score out again.
+class ScoreLayout;
+
 // The whole typesetting run: preparation, the part names at the score's start, the systems with
 // their cells, beat boxes, bar lines, key and tempo marks and every row's events. A page is cleared
 // when its first system is about to be drawn.
 TypesetResult RunTypesetter(const TypesetInput& in, const TypesetHooks& hooks);
+// The same from a kept layout, when it was laid out from the same values and its song has not
+// changed since (the caller knows); else laid out anew.
+TypesetResult RunTypesetter(const TypesetInput& in, const TypesetHooks& hooks, const ScoreLayout* layout);
 // The same on already prepared events (the benchmark times the two halves apart).
 TypesetResult LayOutScore(const TypesetInput& in, const PreparedScore& score, const TypesetHooks& hooks);
 // Where the systems stand when the score is typeset: on the pages the input's plan gives them,
 // or, without one, each page taking the systems that have room on it (nothing is drawn).
 std::vector<SystemPlace> PlanSystems(const TypesetInput& in);
+// The same, with the layout they were planned from kept for the typesetting that follows. The
+// lines are placed by `placer` when given (made from the same song, measures and fonts).
+struct PlannedScore {
+    std::vector<SystemPlace> Places;
+    std::shared_ptr<const ScoreLayout> Layout;
+};
+PlannedScore PlanScore(const TypesetInput& in, const LinePlacer* placer = nullptr);
 
 // The cells of the line lineStart..lineEnd at their natural places, before the stretch to the
 // printable width: every tick of the grid from `cursor` (left past the line) up to the line's end,

@@ -481,3 +481,39 @@ TEST_F(FilesTest, OpenDrawsTheRulerOfTheOpenedSong) {
     EXPECT_TRUE(opened.first == redrawn.first);
     EXPECT_EQ(opened.second, redrawn.second);
 }
+
+// Open puts every part switch of the song in and then lays out the pages once: a page window shown
+// meanwhile shows all the parts the song shows at once, not those of the first switch set (whose
+// typesetting would hold the others back for the five seconds of the throttle).
+TEST_F(FilesTest, ThePageWindowShowsEveryPartOfASongJustOpened) {
+    Form1& f = start();
+    doc::Song& s = *f.song;
+    s.PartCount = 3;
+    for (int p = 1; p <= 3; ++p) {
+        s.Parts[p].ShowInScore = 1;
+        s.Parts[p].NoteCount = 2;
+        s.Notes[p][0] = {0, 48, uint8_t(60 + p), "春", 0};
+        s.Notes[p][1] = {48, 48, uint8_t(62 + p), "风", 0};
+    }
+    f.ShowPartNames();
+    saveAs("parts.brc");
+    // Parts 2 and 3 hidden, the pages shown, the throttle cooled.
+    QTest::mouseClick(f.Check1[2].widget(), Qt::LeftButton);
+    QTest::mouseClick(f.Check1[3].widget(), Qt::LeftButton);
+    ASSERT_EQ(f.Check1[3].Value(), 0);
+    f.Command4_PageWindow();
+    f.Timer5.SetEnabled(false);
+    f.TypesetScorePages();
+    ASSERT_EQ(f.ScoreRowParts, "1");
+    f.Timer5.SetEnabled(false);
+    f.song->Modified = 0;
+    dialogs.fileAnswers.push_back(path("parts.brc"));
+    const int setups = f.PageSetupsRun;
+    QTest::mouseClick(f.Command2[2].widget(), Qt::LeftButton);
+    EXPECT_EQ(f.PageSetupsRun, setups + 1);  // one for the whole song, none for each part switched
+    ASSERT_EQ(f.Check1[3].Value(), 1);
+    EXPECT_EQ(f.Page.RowsPerSystem, 3);
+    EXPECT_EQ(f.ScoreRowParts, "123");
+    EXPECT_FALSE(f.song->NeedsRetypeset);
+    EXPECT_EQ(f.DrawnSystems, f.PlannedSystems);
+}

@@ -598,3 +598,47 @@ TEST_F(TypesetTest, PagesAreDrawnWhenThePageWindowFirstShowsThem) {
     ASSERT_TRUE(f.Form3_Visible());
     for (int k = 0; k <= 25; ++k) EXPECT_EQ(w.Picpage[k].Canvas().Made(), k <= 6) << k;
 }
+
+// The typesetting after an edit draws the pages from the layout its page setup planned the systems
+// from: they come out as the edited song laid out afresh gives them, pixel for pixel, with every
+// system where the plan put it.
+TEST_F(TypesetTest, PagesTypesetAfterAnEditMatchAFreshLayout) {
+    Form1& f = start();
+    dialogs.msgBoxAnswers.push_back(vb::vbNo);
+    dialogs.fileAnswers.push_back(QString::fromUtf8(PROGRAM_DIR "/示范文件/晚风.brc"));
+    f.Command2_Click(2);
+    f.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&f));
+    QTest::mouseClick(f.Command4[1].widget(), Qt::LeftButton);
+    ASSERT_TRUE(f.Form3_Visible());
+    typeset::Form3& w = f.Form3();
+    const std::function<void(doc::Song&)> edits[] = {
+        [](doc::Song& s) { s.Notes[1][3].Pitch = uint8_t(s.Notes[1][3].Pitch + 1); },  // a sharp more
+        [](doc::Song& s) { testsongs::ReRecordOffTheGrid(s, 2, 16); },                  // new line breaks
+    };
+    for (const auto& edit : edits) {
+        const QImage before = w.Picpage[0].Canvas().Image();
+        edit(*f.song);
+        f.song->NeedsRetypeset = -1;
+        vb::testing::AdvanceClock(5000);  // the throttle ends: the edit is typeset
+        ASSERT_FALSE(f.song->NeedsRetypeset);
+        EXPECT_FALSE(w.Picpage[0].Canvas().Image() == before);
+        EXPECT_EQ(f.DrawnSystems, f.PlannedSystems);
+        // The same song laid out afresh on pages of the same paper.
+        const typeset::TypesetInput in = f.TypesetValues();
+        std::vector<std::unique_ptr<vb::PageSurface>> fresh;
+        for (int k = 0; k <= f.Page.LastPage; ++k) {
+            const vb::PageSurface& shown = w.Picpage[k].Canvas();
+            fresh.push_back(std::make_unique<vb::PageSurface>(shown.Width(), shown.Height()));
+            fresh.back()->SetPicture(shown.Picture());
+        }
+        typeset::TypesetHooks hooks;
+        hooks.Page = [&](int k) -> vb::Surface* { return k < int(fresh.size()) ? fresh[k].get() : nullptr; };
+        hooks.PageFilled = [&](int k, const typeset::TypesetResult& sofar) {
+            if (k < int(fresh.size())) typeset::FinishPage(in, sofar, k, *fresh[k]);
+        };
+        const typeset::TypesetResult r = typeset::RunTypesetter(in, hooks);
+        EXPECT_EQ(r.Systems, f.DrawnSystems);
+        for (int k = 0; k <= f.Page.LastPage; ++k) EXPECT_TRUE(fresh[k]->Image() == w.Picpage[k].Canvas().Image()) << k;
+    }
+}

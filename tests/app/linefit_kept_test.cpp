@@ -91,3 +91,57 @@ TEST_F(LineFitKeptTest, AnEditBetweenTwoPageSetupsIsMeasured) {
         EXPECT_EQ(form->Lines.Starts, fresh) << e.name;
     }
 }
+
+// Notes past the song's end never print, so the line placer measures them only when a line reaches
+// them: every line of the song gets the same places, stretch and fit as when it measured them all,
+// also where a chord's brace stands on the first cell past the end (it reaches the cell before), a
+// note runs over the end, or a part goes on for bars after it.
+TEST_F(LineFitKeptTest, NotesPastTheSongsEndChangeNoLineOfTheSong) {
+    struct Case {
+        const char* name;
+        std::function<void(doc::Song&)> add;
+    } cases[] = {
+        {"a chord on the first cell past the end",
+         [](doc::Song& s) {
+             s.Notes[1][63].Pitch = 60;  // a narrow "1" whose underlines reach further right
+             s.Notes[1][64].Pitch = 62;
+             s.Notes[1][s.Parts[1].NoteCount++] = {768, 0, 5, "{", 0};
+             s.Notes[1][s.Parts[1].NoteCount++] = {768, 12, 67, "", 0};
+             s.Notes[1][s.Parts[1].NoteCount++] = {780, 0, 5, "}", 0};
+         }},
+        {"a note over the end", [](doc::Song& s) { s.Notes[2][62].Length = 60; }},
+        {"bars of notes after the end", [](doc::Song&) {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        form.reset();
+        start();
+        doc::Song& s = *form->song;
+        fill(s);  // 8 bars of notes
+        // Wide syllables crowd the song's last beat: its glyphs move apart.
+        for (int p = 1; p <= 4; ++p)
+            for (int k = 60; k < 64; ++k) s.Notes[p][k].Lyric = "啊啊啊";
+        c.add(s);
+        s.SongSeconds = 12;  // a song of 4 bars
+        form->RebuildTimeline();
+        ASSERT_EQ(s.SongLength, 768);
+        ASSERT_TRUE(form->RunPageSetup(true));
+        const typeset::TypesetInput values = form->TypesetValues();
+        const typeset::LineTable& lines = form->Lines;
+        ASSERT_GE(lines.LastSystem, 1);
+        const typeset::LinePlacer within(values), past(values);
+        past.Place(0, 1536, 0, true, form->Page);  // a line past the end: every note measured
+        for (int k = 0; k <= lines.LastSystem; ++k) {
+            const bool last = k == lines.LastSystem;
+            const typeset::PlacedLine a = within.Place(lines.Starts[k], lines.Starts[k + 1], k, last, form->Page);
+            const typeset::PlacedLine b = past.Place(lines.Starts[k], lines.Starts[k + 1], k, last, form->Page);
+            EXPECT_EQ(a.Cells.Ticks, b.Cells.Ticks) << k;
+            EXPECT_EQ(a.Cells.X, b.Cells.X) << k;
+            EXPECT_EQ(a.EndX, b.EndX) << k;
+            EXPECT_EQ(a.Stretch, b.Stretch) << k;
+            EXPECT_EQ(a.Fit, b.Fit) << k;
+            ASSERT_EQ(a.Beats.size(), b.Beats.size()) << k;
+            for (size_t v = 0; v < a.Beats.size(); ++v) EXPECT_EQ(a.Beats[v].X, b.Beats[v].X) << k << " " << v;
+        }
+    }
+}

@@ -332,6 +332,83 @@ TEST(PageSurfaceTest, HeldDrawingMatchesImmediateDrawing) {
     EXPECT_TRUE(inked(now, 5, 5, 60, 25));
 }
 
+// A tall page drawn alone is shared among the drawing workers in bands, one drawn while others wait
+// in fewer: texts and lines across the bands' edges come out as drawing every call at once.
+TEST(PageSurfaceTest, APageDrawnInBandsMatchesImmediateDrawing) {
+    constexpr int kWidth = 300, kHeight = 1200;
+    auto draw = [](PageSurface& s) {
+        s.SetFontName("宋体");
+        for (int y = 0; y < kHeight; y += 37) {
+            s.SetFontSize(10 + y % 13);
+            s.SetCurrentX(y % 50), s.SetCurrentY(y);
+            s.Print("晚风轻 1=bE 5", true);
+            s.Line(0, y + 3, kWidth, y + 30);
+            s.Line(y % kWidth, 0, y % kWidth, kHeight);
+        }
+    };
+    PageSurface now(kWidth, kHeight);
+    draw(now);
+    std::vector<std::unique_ptr<PageSurface>> pages;
+    for (int k = 0; k < 6; ++k) pages.push_back(std::make_unique<PageSurface>(kWidth, kHeight));
+    for (auto& page : pages) page->BeginBatch(), draw(*page);
+    {
+        HeldDrawing alone;
+        alone.Post(pages[0].get());
+        alone.Finish({pages[0].get()});
+    }
+    HeldDrawing together;
+    for (size_t k = 1; k < pages.size(); ++k) together.Post(pages[k].get());
+    together.Finish({});
+    for (size_t k = 0; k < pages.size(); ++k) EXPECT_TRUE(pages[k]->Image() == now.Image()) << k;
+}
+
+// A page held again with the calls its image shows already, from a clear, is not drawn again; one
+// that was drawn on, cleared or given another background or colour since, or whose calls differ,
+// is: every time the image is what drawing the calls at once on a fresh picture gives.
+TEST(PageSurfaceTest, APageHeldAgainAsItStandsComesOutAsDrawingItAfresh) {
+    QImage paper(200, 80, QImage::Format_RGB32);
+    paper.fill(QColor(250, 240, 220));
+    const auto calls = [](PageSurface& s, const QString& text) {
+        s.Cls();
+        s.SetFontName("宋体"), s.SetFontSize(12);
+        s.SetCurrentX(5), s.SetCurrentY(5);
+        s.Print(text, true);
+        s.Line(0, 40, 150, 70);
+    };
+    struct Step {
+        const char* name;
+        std::function<void(PageSurface&)> between;  // done to the page before it is held again
+        QString text;
+    } steps[] = {
+        {"the same calls", [](PageSurface&) {}, "晚风 5"},
+        {"a line drawn at once", [](PageSurface& s) { s.Line(0, 10, 190, 10); }, "晚风 5"},
+        {"a text drawn at once", [](PageSurface& s) { s.SetCurrentX(100), s.SetCurrentY(50), s.Print("x"); }, "晚风 5"},
+        {"another background", [&](PageSurface& s) { s.SetPicture(paper); }, "晚风 5"},
+        {"another colour", [](PageSurface& s) { s.SetPicture(QImage()), s.SetBackColor(RGB(200, 220, 255)); }, "晚风 5"},
+        {"other calls", [](PageSurface&) {}, "1=bE"},
+        {"the same calls again", [](PageSurface&) {}, "1=bE"},
+    };
+    PageSurface page(200, 80);
+    page.BeginBatch();
+    calls(page, "晚风 5");
+    PageSurface::EndBatches({&page});
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        step.between(page);
+        PageSurface fresh(200, 80);
+        if (!page.Picture().isNull()) fresh.SetPicture(page.Picture());
+        fresh.SetBackColor(page.BackColor());
+        calls(fresh, step.text);
+        page.BeginBatch();
+        calls(page, step.text);
+        HeldDrawing drawing;
+        drawing.Post(&page);
+        drawing.Finish({&page});
+        EXPECT_TRUE(page.Image() == fresh.Image());
+        EXPECT_TRUE(inked(page, 5, 5, 60, 25));
+    }
+}
+
 // Held texts are drawn in batches of one font and colour; where texts of other fonts or colours, or
 // lines, cover one another the later one still ends on top, in every band of a tall page.
 TEST(PageSurfaceTest, HeldTextsThatCoverOneAnotherKeepTheirOrder) {

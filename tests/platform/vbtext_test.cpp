@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
 #include <tuple>
 
 #include "platform/sortlist.h"
@@ -19,6 +21,27 @@ TEST(VbNumbers, RoundAndConversionsGoHalfToEven) {
     EXPECT_THROW(CLng(3e9), Overflow);
     EXPECT_EQ(Int(-1.5), -2);
     EXPECT_EQ(Fix(-1.5), -1);
+}
+
+// Round gives what the rounding mode of the processor gives (to nearest, ties to even) for every
+// double: halves, the sign of a zero, the edges of the whole numbers' range, infinities and NaN.
+TEST(VbNumbers, RoundIsTheNearestWholeNumberHalvesToEven) {
+    const double cases[] = {0.0, -0.0, 0.5, -0.5, 0.49999999999999994, -0.3, 1.5, 2.5, -3.5, 1e-300, 1234567.5,
+                            -1234568.5, 4503599627370495.5, -4503599627370495.5, 4503599627370496.0, 9007199254740993.0,
+                            1e300, -1e300, std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity(),
+                            std::numeric_limits<double>::max(), std::numeric_limits<double>::denorm_min()};
+    for (double x : cases) {
+        const double r = Round(x), expected = std::nearbyint(x);
+        EXPECT_EQ(r, expected) << x;
+        EXPECT_EQ(std::signbit(r), std::signbit(expected)) << x;
+    }
+    EXPECT_TRUE(std::isnan(Round(std::numeric_limits<double>::quiet_NaN())));
+    // Every quarter from -2000 to 2000, and values spread over many magnitudes.
+    for (int q = -8000; q <= 8000; ++q) EXPECT_EQ(Round(q / 4.0), std::nearbyint(q / 4.0)) << q / 4.0;
+    for (double x = 0.37; x < 1e18; x *= 1.7) {
+        EXPECT_EQ(Round(x), std::nearbyint(x)) << x;
+        EXPECT_EQ(Round(-x), std::nearbyint(-x)) << -x;
+    }
 }
 
 TEST(VbNumbers, IntegerDivisionRoundsOperandsThenTruncates) {

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <functional>
+#include <map>
 
 #include "app/startup.h"
 #include "marks_testing.h"
@@ -63,19 +65,22 @@ void DrawAtOnce(const Score& score, PageSet& pages) {
     RunTypesetter(score.in, hooks);
 }
 
-// The page window's way: every page held, each drawn out on a worker once it is laid out.
-void DrawHeld(const Score& score, PageSet& pages) {
+// The page window's way: every page held, each drawn out on a worker once it is laid out (from
+// `layout` where it serves).
+TypesetResult DrawHeld(const Score& score, PageSet& pages, const ScoreLayout* layout = nullptr) {
     std::vector<vb::PageSurface*> held;
     for (auto& p : pages) held.push_back(p.get()), p->BeginBatch();
     vb::HeldDrawing drawing;
     TypesetHooks hooks;
     hooks.Page = [&](int k) -> vb::Surface* { return k < kPages ? held[k] : nullptr; };
     hooks.PageFilled = [&](int page, const TypesetResult& sofar) {
+        if (page >= kPages) return;
         FinishPage(score.in, sofar, page, *held[page]);
         drawing.Post(held[page]);
     };
-    RunTypesetter(score.in, hooks);
+    const TypesetResult r = RunTypesetter(score.in, hooks, layout);
     drawing.Finish(held);
+    return r;
 }
 
 }  // namespace
@@ -100,5 +105,77 @@ TEST(PageDrawing, HeldPagesDrawnAgainMatchAFreshRunPixelForPixel) {
     for (int k = 0; k < kPages; ++k) {
         EXPECT_FALSE(fresh[k]->Image() == blank.Image()) << k;
         EXPECT_FALSE(fresh[k]->Image() == freshOther[k]->Image()) << k;
+    }
+}
+
+namespace {
+
+void ExpectSameResult(const TypesetResult& a, const TypesetResult& b, const char* name) {
+    SCOPED_TRACE(name);
+    EXPECT_EQ(a.LastPageDrawn, b.LastPageDrawn);
+    EXPECT_EQ(a.LastSystemDrawn, b.LastSystemDrawn);
+    EXPECT_EQ(a.ScoreEndX, b.ScoreEndX);
+    EXPECT_EQ(a.ScoreEndY, b.ScoreEndY);
+    EXPECT_EQ(a.Systems, b.Systems);
+    EXPECT_EQ(a.StartArcInk, b.StartArcInk);
+    ASSERT_EQ(a.BeatBoxes.size(), b.BeatBoxes.size());
+    for (size_t v = 0; v < a.BeatBoxes.size(); ++v) {
+        const BeatBox &x = a.BeatBoxes[v], &y = b.BeatBoxes[v];
+        EXPECT_TRUE(x.Page == y.Page && x.X == y.X && x.Y == y.Y && x.Width == y.Width && x.Tick == y.Tick) << v;
+    }
+}
+
+}  // namespace
+
+// The layout a page setup planned the systems from, kept and drawn out by the typesetting that
+// follows on the same values, gives what laying the score out again gives: every pixel of every
+// page (held or drawn at once, printed call by call on other surfaces), every beat box and place,
+// also where the page limit cuts the score. A layout of other values, or one whose pages another
+// plan changes, is not drawn out: the pages are those of the values as they are.
+TEST(PageDrawing, PagesDrawnFromAKeptLayoutMatchTheScoreLaidOutAgain) {
+    app::installFonts(PROGRAM_DIR);
+    const Score score(0);
+    const PlannedScore planned = PlanScore(score.in);
+    ASSERT_TRUE(planned.Layout);
+    ASSERT_EQ(planned.Places, PlanSystems(score.in));
+    ASSERT_EQ(planned.Places.size(), 8u);
+    ASSERT_EQ(planned.Places.back().Page, 2);
+    struct Case {
+        const char* name;
+        std::function<void(TypesetInput&)> change;  // the values typeset, from those laid out
+    } cases[] = {
+        {"the same values", [](TypesetInput&) {}},
+        {"the plan given", [&](TypesetInput& in) { in.Plan = planned.Places; }},
+        {"the page count and the page limit", [&](TypesetInput& in) { in.Geometry.LastPage = 1, in.MaxPages = 2; }},
+        {"wider cells", [](TypesetInput& in) { in.Style.W += 2; }},
+        {"other lines", [](TypesetInput& in) { in.Lines.Starts = {0, 384, 768, 1152, 1536}, in.Lines.LastSystem = 3; }},
+        {"a plan with other pages", [&](TypesetInput& in) {
+             in.Plan = planned.Places;
+             for (size_t k = 2; k < in.Plan.size(); ++k) ++in.Plan[k].Page;
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Score now(0);
+        c.change(now.in);
+        // Laid out again, every call drawn at once.
+        PageSet fresh = NewPages();
+        TypesetHooks hooks;
+        hooks.Page = [&](int k) -> vb::Surface* { return k < kPages ? fresh[k].get() : nullptr; };
+        hooks.Finish = [&](const TypesetResult& r) { FinishPages(now.in, r, hooks.Page); };
+        now.in.Song = score.song.get();
+        const TypesetResult want = RunTypesetter(now.in, hooks);
+        // From the kept layout, held and drawn out on the workers as the page window does it.
+        PageSet held = NewPages();
+        ExpectSameResult(DrawHeld(now, held, planned.Layout.get()), want, "held pages");
+        for (int k = 0; k < kPages; ++k) EXPECT_TRUE(held[k]->Image() == fresh[k]->Image()) << "page " << k;
+        // Printed call by call onto surfaces that log them.
+        std::map<int, vb::RecordingSurface> logged, loggedAgain;
+        TypesetHooks log, logAgain;
+        log.Page = [&](int k) -> vb::Surface* { return &logged[k]; };
+        logAgain.Page = [&](int k) -> vb::Surface* { return &loggedAgain[k]; };
+        ExpectSameResult(RunTypesetter(now.in, log, planned.Layout.get()), RunTypesetter(now.in, logAgain), "logged");
+        ASSERT_EQ(logged.size(), loggedAgain.size());
+        for (const auto& [k, page] : logged) EXPECT_EQ(page.Log(), loggedAgain[k].Log()) << "page " << k;
     }
 }

@@ -1,6 +1,7 @@
 // The typesetter over recording pages: event preparation, the tick grid and the line loop.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <map>
 
 #include "document/songcodes.h"
@@ -291,4 +292,132 @@ TEST(TypesetLineLoop, NoShownPartDrawsNothing) {
     EXPECT_FALSE(r.Drawn);
     EXPECT_EQ(r.RowsPerSystem, 0);
     EXPECT_TRUE(pages.byPage.empty());
+}
+
+// Events past the last line's end never print: the score prepared without them is laid out call
+// for call, beat box for beat box, as the whole score is, also where a note or a hairpin runs over
+// the end, a rest reaches from before it to a note after it, or a chord closes on it; its events
+// are those of the whole score up to the end.
+TEST(TypesetPreparation, EventsPastTheLastLineChangeNoGlyph) {
+    struct Case {
+        const char* name;
+        std::function<void(doc::Song&)> add;
+    } cases[] = {
+        {"a note over the end", [](doc::Song& s) { AddNote(s, 1, 720, 96, 62, "长"); }},
+        {"a rest up to a note after the end", [](doc::Song& s) { AddNote(s, 2, 800, 48, 64, "后"); }},
+        {"a hairpin over the end", [](doc::Song& s) { AddNote(s, 1, 700, 200, 5, "<"); }},
+        {"a chord closing on the end",
+         [](doc::Song& s) {
+             AddNote(s, 2, 720, 0, 5, "{");
+             AddNote(s, 2, 720, 48, 65);
+             AddNote(s, 2, 720, 48, 69);
+             AddNote(s, 2, 768, 0, 5, "}");
+         }},
+        {"bars of notes after the end",
+         [](doc::Song& s) {
+             for (int32_t t = 768; t < 1536; t += 24) AddNote(s, 1, t, 24, 60 + t / 24 % 12, "啦");
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto song = Bars(4, 2);
+        for (int32_t t = 0; t < 720; t += 48) AddNote(*song, 1, t, 48, 60 + t / 48 % 7, "春");
+        for (int32_t t = 0; t < 720; t += 96) AddNote(*song, 2, t, 96, 55);
+        c.add(*song);
+        const LineTable lines = LinesEvery(384, 768);
+        const TypesetInput in = Input(*song, lines);
+        const PreparedScore whole = PrepareScore(*song, lines), printed = PrepareScore(*song, lines, true, nullptr, true);
+        ASSERT_EQ(whole.Rows.size(), printed.Rows.size());
+        for (size_t w = 0; w < whole.Rows.size(); ++w) {
+            const std::vector<EventItem> all = PartEventItems(*song, whole.RowParts[w], lines);
+            const std::vector<EventItem> upToEnd = PartEventItems(*song, whole.RowParts[w], lines, 768);
+            ASSERT_LE(upToEnd.size(), all.size());
+            EXPECT_EQ(ItemsText(upToEnd), ItemsText({all.begin(), all.begin() + ptrdiff_t(upToEnd.size())}));
+            for (size_t k = upToEnd.size(); k < all.size(); ++k) EXPECT_GT(all[k].Start, 768) << k;
+            EXPECT_EQ(printed.Rows[w].size(), upToEnd.size() + 2);
+        }
+        Pages a, b;
+        const TypesetResult ra = LayOutScore(in, whole, a.hooks()), rb = LayOutScore(in, printed, b.hooks());
+        ASSERT_EQ(a.byPage.size(), b.byPage.size());
+        for (auto& [k, page] : a.byPage) EXPECT_EQ(page.Log(), b.byPage[k].Log()) << k;
+        EXPECT_EQ(ra.ScoreEndX, rb.ScoreEndX);
+        ASSERT_EQ(ra.BeatBoxes.size(), rb.BeatBoxes.size());
+        for (size_t v = 0; v < ra.BeatBoxes.size(); ++v) EXPECT_EQ(ra.BeatBoxes[v].X, rb.BeatBoxes[v].X) << v;
+    }
+}
+
+// A note's print end is found alike whether the part's notes come in start order or not.
+TEST(TypesetPreparation, PrintEndsDoNotHangOnTheNotesOrder) {
+    auto song = Bars(4);
+    const struct {
+        int32_t start;
+        int length, pitch;
+    } notes[] = {{0, 48, 60}, {48, 96, 62}, {96, 48, 64}, {96, 24, 67}, {151, 41, 65}, {191, 12, 60},
+                 {240, 0, 5},  {240, 48, 1}, {288, 600, 62}, {700, 24, 64}};
+    for (const auto& n : notes) AddNote(*song, 1, n.start, n.length, n.pitch);
+    for (auto it = std::rbegin(notes); it != std::rend(notes); ++it) AddNote(*song, 2, it->start, it->length, it->pitch);
+    const std::vector<int32_t> ordered = NotePrintEnds(*song, 1), reversed = NotePrintEnds(*song, 2);
+    ASSERT_EQ(ordered.size(), std::size(notes));
+    for (size_t i = 0; i < ordered.size(); ++i) EXPECT_EQ(ordered[i], reversed[ordered.size() - 1 - i]) << i;
+    EXPECT_EQ(ordered[1], 96);   // held under the notes after it: up to the next start
+    EXPECT_EQ(ordered[2], 144);  // a chord's notes keep their own ends
+    EXPECT_EQ(ordered[8], 700);
+    EXPECT_EQ(ordered[9], 724);  // past the song's end too, where no note starts after it
+}
+
+// The grid made from each part's own ticks is the grid of those parts, up to a horizon as well.
+TEST(TypesetPreparation, TheGridOfThePartsTicksIsTheScoresGrid) {
+    auto song = Bars(4, 3);
+    AddNote(*song, 1, 10, 7, 60);
+    AddNote(*song, 1, 100, 80, 62);
+    AddNote(*song, 2, 0, 17, 64);
+    AddNote(*song, 2, 500, 400, 65);  // past the song's end
+    AddNote(*song, 3, -5, 20, 67);    // before its start
+    AddNote(*song, 3, 300, 5, 3, "text");
+    for (int32_t horizon : {std::numeric_limits<int32_t>::max(), int32_t(400), int32_t(100)}) {
+        SCOPED_TRACE(horizon);
+        std::vector<std::vector<int32_t>> parts;
+        for (int part : {1, 2, 3}) parts.push_back(PartTicksOf(*song, part, RowNotesOf(*song, part), horizon));
+        EXPECT_TRUE(std::is_sorted(parts[0].begin(), parts[0].end()));
+        EXPECT_EQ(TickGridFrom(*song, {&parts[0], &parts[1], &parts[2]}), TickGridOf(*song, {1, 2, 3}, horizon));
+    }
+}
+
+// The rows prepared again after a change of a note, of its lyric or of the lines follow it.
+TEST(TypesetPreparation, RowsPreparedAgainFollowEveryChange) {
+    auto song = Bars(4, 2);
+    for (int32_t t = 0; t < 768; t += 48) AddNote(*song, 1, t, 48, 60, "春");
+    for (int32_t t = 0; t < 768; t += 96) AddNote(*song, 2, t, 96, 55, "风");
+    LineTable lines = LinesEvery(384, 768);
+    const auto fresh = [&] {
+        PreparedScore s;
+        for (int part : {1, 2}) s.Rows.push_back(RowEventsOf(*song, part, PartEventItems(*song, part, lines)));
+        return s;
+    };
+    const auto same = [&](const char* what) {
+        SCOPED_TRACE(what);
+        const PreparedScore kept = PrepareScore(*song, lines), made = fresh();
+        ASSERT_EQ(kept.Rows.size(), made.Rows.size());
+        for (size_t w = 0; w < kept.Rows.size(); ++w) {
+            ASSERT_EQ(kept.Rows[w].size(), made.Rows[w].size());
+            for (size_t k = 0; k < kept.Rows[w].size(); ++k) {
+                const doc::NoteRecord &a = kept.Rows[w][k], &b = made.Rows[w][k];
+                EXPECT_TRUE(a.Start == b.Start && a.Length == b.Length && a.Pitch == b.Pitch && a.Lyric == b.Lyric &&
+                            a.Selected == b.Selected)
+                    << w << " " << k;
+            }
+        }
+    };
+    same("first");
+    same("again");
+    song->Notes[1][3].Pitch = 62;
+    same("a pitch");
+    song->Notes[2][1].Lyric = "雨";
+    same("a lyric");
+    song->Notes[1][4].Selected = -1;
+    same("a selection");
+    AddNote(*song, 2, 760, 4, 5, "<");
+    same("a note added");
+    lines = LinesEvery(192, 768);
+    same("the lines");
 }
